@@ -43,7 +43,8 @@ void BM_DefaultAccount(benchmark::State& state) {
         Text digits = RandomDigits(5);
         benchmark::DoNotOptimize(ConcatText(hanzi, digits));
     }
-    state.counters["pumps/account"] = benchmark::Counter(static_cast<double>(g_pumps) / static_cast<double>(state.iterations()));
+    state.counters["pumps/account"] =
+        benchmark::Counter(static_cast<double>(g_pumps) / static_cast<double>(state.iterations()));
     SetPumpHook(nullptr);
 }
 BENCHMARK(BM_DefaultAccount);
@@ -60,7 +61,8 @@ const QString& SampleList() {
 
 void BM_Encode_KeptTables(benchmark::State& state) {
     const QString& list = SampleList();
-    for (auto _ : state) benchmark::DoNotOptimize(EncodeCp936(std::u16string_view(QStringView(list).utf16(), list.size())));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(EncodeCp936(std::u16string_view(QStringView(list).utf16(), list.size())));
     state.SetBytesProcessed(state.iterations() * list.size() * 2);
 }
 BENCHMARK(BM_Encode_KeptTables);
@@ -113,14 +115,18 @@ BENCHMARK(BM_Decode_QtIcuGbk);
 
 // One short line, as each generated account is shown.
 void BM_DecodeOneLine_KeptTables(benchmark::State& state) {
-    const Text line = Text::FromBytes("\xD8\xB7\xDA\xCD\xB0\xB0" "12345\r\n");
+    const Text line = Text::FromBytes(
+        "\xD8\xB7\xDA\xCD\xB0\xB0"
+        "12345\r\n");
     char16_t out[32];
     for (auto _ : state) benchmark::DoNotOptimize(DecodeCp936(line.view(), out));
 }
 BENCHMARK(BM_DecodeOneLine_KeptTables);
 
 void BM_DecodeOneLine_QtIcuGbk(benchmark::State& state) {
-    const QByteArray line("\xD8\xB7\xDA\xCD\xB0\xB0" "12345\r\n");
+    const QByteArray line(
+        "\xD8\xB7\xDA\xCD\xB0\xB0"
+        "12345\r\n");
     QStringDecoder decoder("GBK");
     for (auto _ : state) {
         QString text = decoder.decode(line);

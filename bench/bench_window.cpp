@@ -87,10 +87,11 @@ int main(int argc, char** argv) {
     }
     const long peakKb = StatusKb("VmHWM:");
     const double listMb = QFile(path).size() / 1048576.0;
-    std::printf("export %ld lines (%.1f MB): %.3f s, peak memory %.1f MB, %.1f MB above the window before the "
-                "export (%.1f copies of the list)\n",
-                count, listMb, exportSeconds, peakKb / 1024.0, (peakKb - beforeExportKb) / 1024.0,
-                (peakKb - beforeExportKb) / 1024.0 / listMb);
+    std::printf(
+        "export %ld lines (%.1f MB): %.3f s, peak memory %.1f MB, %.1f MB above the window before the "
+        "export (%.1f copies of the list)\n",
+        count, listMb, exportSeconds, peakKb / 1024.0, (peakKb - beforeExportKb) / 1024.0,
+        (peakKb - beforeExportKb) / 1024.0 / listMb);
     ShutDown();
     return 0;
 }

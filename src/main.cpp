@@ -9,6 +9,5 @@
 
 int main(int argc, char** argv) {
     SetPumpHook(&PumpEvents);
-    return RunProgram(argc, argv,
-                      {{"GenerateAccounts", &GenerateAccounts}, {"ExportAccounts", &ExportAccounts}});
+    return RunProgram(argc, argv, {{"GenerateAccounts", &GenerateAccounts}, {"ExportAccounts", &ExportAccounts}});
 }

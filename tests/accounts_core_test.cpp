@@ -70,7 +70,7 @@ TEST_F(Random, TickCountWraps) {
 
 TEST_F(Random, RangeRules) {
     struct Case {
-        std::int32_t lo, hi;        // the call
+        std::int32_t lo, hi;              // the call
         std::int32_t sameAsLo, sameAsHi;  // behaves as this one
         bool steps;
     } cases[] = {
@@ -119,7 +119,7 @@ TEST_F(Fragments, CountsBelowOneSeedButMakeNothing) {
             const RandomState before = CurrentRandomState();
             EXPECT_TRUE(generate(count).empty());
             const RandomState after = CurrentRandomState();
-            EXPECT_NE(after.accumulator, before.accumulator);  // seeded once
+            EXPECT_NE(after.accumulator, before.accumulator);         // seeded once
             EXPECT_EQ(after.generator, g_tick + before.accumulator);  // and nothing drawn
         }
     }

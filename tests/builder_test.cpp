@@ -86,8 +86,7 @@ private slots:
         QTest::addColumn<QString>("digits");
         for (const char* l : {"", "0"})
             for (const char* h : {"", "0"})
-                for (const char* d : {"", "0"})
-                    QTest::addRow("\"%s\" \"%s\" \"%s\"", l, h, d) << l << h << d;
+                for (const char* d : {"", "0"}) QTest::addRow("\"%s\" \"%s\" \"%s\"", l, h, d) << l << h << d;
     }
     void blankFormatIsRejected() {
         QFETCH(QString, letters);
@@ -184,7 +183,8 @@ private slots:
         SetFormat("3", "2", "4", "1");
         ModalDriver driver;
         Click("按钮1");
-        QCOMPARE(ReadBoxBytes("编辑框1"), QByteArray("cfr\xD8\xB7\xDA\xCD" "4862\r\n"));
+        QCOMPARE(ReadBoxBytes("编辑框1"), QByteArray("cfr\xD8\xB7\xDA\xCD"
+                                                     "4862\r\n"));
         // The character shown is what the bytes are in code page 936.
         QCOMPARE(ReadBox("编辑框1"), QStringLiteral("cfr胤谕4862\r\n"));
     }
@@ -287,7 +287,9 @@ private slots:
             if (caption.isEmpty() || caption == QStringLiteral("  账号生成完毕！")) continue;
             sawProgress = true;
             // Painted while a later account was made: never the last one's.
-            QVERIFY2(QRegularExpression(QStringLiteral("^  正在生成第([1-9]|[12][0-9])个账号\\.\\.\\.$")).match(caption).hasMatch(),
+            QVERIFY2(QRegularExpression(QStringLiteral("^  正在生成第([1-9]|[12][0-9])个账号\\.\\.\\.$"))
+                         .match(caption)
+                         .hasMatch(),
                      qPrintable(caption));
         }
         QVERIFY(sawProgress);
@@ -297,7 +299,8 @@ private slots:
         SetBox("编辑框5", "1");
         Click("按钮1");
         QTRY_VERIFY(!recorder.painted.isEmpty());
-        for (const QString& caption : recorder.painted) QVERIFY2(!caption.contains(QStringLiteral("正在")), qPrintable(caption));
+        for (const QString& caption : recorder.painted)
+            QVERIFY2(!caption.contains(QStringLiteral("正在")), qPrintable(caption));
     }
 
     void garbageInTheCountBoxes_data() {
@@ -311,10 +314,12 @@ private slots:
         // code page 936.
         QFETCH(int, seed);
         QRandomGenerator random(static_cast<quint32>(seed));
-        const QString pool = QStringLiteral("\x01\x02\t\x7f\uFFFD０１２３４５６７８９－＋　 -+abcXYZ汉字数ä😀\u2029\r\n");
+        const QString pool =
+            QStringLiteral("\x01\x02\t\x7f\uFFFD０１２３４５６７８９－＋　 -+abcXYZ汉字数ä😀\u2029\r\n");
         auto garbage = [&] {
             QString text;
-            while (text.size() < 10000) text += pool[static_cast<int>(random.bounded(static_cast<quint32>(pool.size())))];
+            while (text.size() < 10000)
+                text += pool[static_cast<int>(random.bounded(static_cast<quint32>(pool.size())))];
             // Keep the run short: a count that reads as more than 20 gets a letter in front.
             if (TextToInt(ToText(text)) > 20) text.prepend(QLatin1Char('x'));
             return text;

@@ -1,6 +1,9 @@
 // "导出数据" on the real window, through the real save dialog and message
 // boxes, with real files.
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -8,9 +11,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <csignal>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
 
 #include "accounts/builder.h"
 #include "accounts/pump.h"
@@ -131,7 +131,8 @@ private slots:
         QCOMPARE(confirm.texts().last(), kSaved);
         QCOMPARE(Contents(path), QByteArray("new\r\n"));
         // The replacement keeps the old file's permissions.
-        QCOMPARE(QFile::permissions(path) & 0x0FFF, QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ReadGroup);
+        QCOMPARE(QFile::permissions(path) & 0x0FFF,
+                 QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ReadGroup);
         QCOMPARE(FilesIn(folder), QStringList{"list.txt"});
     }
 
@@ -177,13 +178,15 @@ private slots:
         TypeWithInputMethod(list, QStringLiteral("€"));
         const QString path = folder.filePath("hand.txt");
         QCOMPARE(ExportTo(path), QStringList{kSaved});
-        QCOMPARE(Contents(path), QByteArray("\xD5\xC5\xC8\xFD\r\n\xC0\xEE\xCB\xC4" "abc\x80"));
+        QCOMPARE(Contents(path), QByteArray("\xD5\xC5\xC8\xFD\r\n\xC0\xEE\xCB\xC4"
+                                            "abc\x80"));
     }
 
     void pathsLongerThan259Bytes() {
         QTemporaryDir root;
         QString folder = root.path();
-        for (int i = 0; i < 4; ++i) folder += QLatin1Char('/') + QString(80, QChar(u'账'));  // 240 bytes a level in UTF-8
+        for (int i = 0; i < 4; ++i)
+            folder += QLatin1Char('/') + QString(80, QChar(u'账'));  // 240 bytes a level in UTF-8
         QVERIFY(QDir().mkpath(folder));
         const QString path = folder + QStringLiteral("/列表.txt");
         QVERIFY(path.toUtf8().size() > 900);
@@ -269,7 +272,8 @@ private slots:
         QVERIFY(!texts.contains(kSaved));
         if (how == "sizeCap") {
             QCOMPARE(Contents(path), QByteArray("precious\r\n"));
-            QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"accounts.txt"});
+            QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
+                     QStringList{"accounts.txt"});
         }
     }
 
@@ -277,13 +281,15 @@ private slots:
         QTemporaryDir folder;
         const QString path = folder.filePath("null-device.txt");
         // A node of our own with the numbers of the null device, never /dev itself.
-        if (mknod(QFile::encodeName(path).constData(), S_IFCHR | 0666, makedev(1, 3)) != 0) QSKIP("cannot make a device node here");
+        if (mknod(QFile::encodeName(path).constData(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+            QSKIP("cannot make a device node here");
         LoadedWindow w(kProgram);
         Generate();
         ModalDriver driver;
         driver.Then([&](QWidget* dialog) { AcceptSaveDialog(dialog, path); });
         driver.Then([](QWidget* box) {  // the overwrite question, where the dialog asks one
-            if (auto* question = qobject_cast<QMessageBox*>(box); question && question->button(QMessageBox::Yes)) AnswerYes(box);
+            if (auto* question = qobject_cast<QMessageBox*>(box); question && question->button(QMessageBox::Yes))
+                AnswerYes(box);
         });
         Click("按钮2");
         QCOMPARE(driver.texts().last(), kSaved);

@@ -82,7 +82,9 @@ public:
 
     void Then(Step step) { steps_.push_back(std::move(step)); }
     // A message box: record it, then press OK.
-    void ThenDismiss() { Then([](QWidget*) {}); }
+    void ThenDismiss() {
+        Then([](QWidget*) {});
+    }
 
     struct Seen {
         QString title;
@@ -125,8 +127,10 @@ private:
             step(target);
             auto* box = qobject_cast<QMessageBox*>(target.data());
             if (box && box->isVisible()) {
-                if (QAbstractButton* ok = box->button(QMessageBox::Ok)) ok->click();
-                else box->done(0);
+                if (QAbstractButton* ok = box->button(QMessageBox::Ok))
+                    ok->click();
+                else
+                    box->done(0);
             }
         });
     }

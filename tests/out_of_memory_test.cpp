@@ -2,14 +2,14 @@
 // status 255, and the report names the bytes asked for. Each case runs in a
 // child process whose address space is limited.
 
+#include <sys/resource.h>
+#include <unistd.h>
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
 #include <QProcess>
 #include <QTimer>
 #include <QtTest>
-#include <sys/resource.h>
-#include <unistd.h>
-#include <QAbstractButton>
 
 #include <cstdio>
 #include <new>

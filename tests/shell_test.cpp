@@ -62,9 +62,7 @@ class tst_Shell : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() {
-        PrepareWindowTests();
-    }
+    void initTestCase() { PrepareWindowTests(); }
     void init() { g_generateClicks = g_exportClicks = 0; }
 
     void initialState() {
@@ -146,7 +144,8 @@ private slots:
 
     void escapeClosesFromAnyControl_data() {
         QTest::addColumn<QString>("control");
-        for (const char* name : {"编辑框1", "编辑框2", "编辑框6", "选择框1", "按钮2"}) QTest::newRow(name) << QString::fromUtf8(name);
+        for (const char* name : {"编辑框1", "编辑框2", "编辑框6", "选择框1", "按钮2"})
+            QTest::newRow(name) << QString::fromUtf8(name);
     }
     void escapeClosesFromAnyControl() {
         QFETCH(QString, control);

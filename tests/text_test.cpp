@@ -36,9 +36,8 @@ TEST(CompareText, Cases) {
         std::string_view a, b;
         int expected;
     } cases[] = {
-        {"", "", 0},          {"", "0", -1},      {"0", "", 1},      {"a", "b", -1},
-        {"\xB0", "a", 1},     {"ab", "abc", -1},  {"abc", "ab", 1},  {"abc", "abc", 0},
-        {"\x7F", "\x80", -1},  // bytes compare unsigned
+        {"", "", 0},       {"", "0", -1},    {"0", "", 1},      {"a", "b", -1},       {"\xB0", "a", 1},
+        {"ab", "abc", -1}, {"abc", "ab", 1}, {"abc", "abc", 0}, {"\x7F", "\x80", -1},  // bytes compare unsigned
     };
     for (const Case& c : cases) EXPECT_EQ(CompareText(T(c.a), T(c.b)), c.expected) << c.a << " vs " << c.b;
 }
@@ -46,7 +45,9 @@ TEST(CompareText, Cases) {
 TEST(ConcatText, JoinsInOrder) {
     EXPECT_EQ(ConcatText(Text(), Text()), Text());
     EXPECT_EQ(ConcatText(T("ab"), Text(), T("c")), T("abc"));
-    EXPECT_EQ(ConcatText(T("a"), T("\xD6\xD0"), T("1"), T("@"), T("\r\n")).view(), "a\xD6\xD0" "1@\r\n");
+    EXPECT_EQ(ConcatText(T("a"), T("\xD6\xD0"), T("1"), T("@"), T("\r\n")).view(),
+              "a\xD6\xD0"
+              "1@\r\n");
 }
 
 TEST(CharFromCode, LowEightBits) {
@@ -61,7 +62,8 @@ TEST(IntToText, Cases) {
     struct Case {
         std::int32_t value;
         std::string_view text;
-    } cases[] = {{0, "0"}, {7, "7"}, {-7, "-7"}, {100, "100"}, {2147483647, "2147483647"}, {-2147483647 - 1, "-2147483648"}};
+    } cases[] = {
+        {0, "0"}, {7, "7"}, {-7, "-7"}, {100, "100"}, {2147483647, "2147483647"}, {-2147483647 - 1, "-2147483648"}};
     for (const Case& c : cases) EXPECT_EQ(IntToText(c.value).view(), c.text);
 }
 
@@ -89,11 +91,11 @@ TEST(TextToInt, Cases) {
         {"1e3", 1},
         {"0x10", 0},
         {"1,000", 1},
-        {"\xA3\xB2\xA3\xB3", 23},              // full-width 2 3
-        {"\xA3\xAD\xA3\xB5", -5},              // full-width minus 5
-        {"\xA3\xAB\xA3\xB5", 5},               // full-width plus 5
-        {"\xA1\xA1\xA3\xB4\xA3\xB2", 42},      // ideographic space, full-width 4 2
-        {"\xD2\xBB\xB6\xFE\xC8\xFD", 0},       // 一二三
+        {"\xA3\xB2\xA3\xB3", 23},          // full-width 2 3
+        {"\xA3\xAD\xA3\xB5", -5},          // full-width minus 5
+        {"\xA3\xAB\xA3\xB5", 5},           // full-width plus 5
+        {"\xA1\xA1\xA3\xB4\xA3\xB2", 42},  // ideographic space, full-width 4 2
+        {"\xD2\xBB\xB6\xFE\xC8\xFD", 0},   // 一二三
         {"2147483647", 2147483647},
         {"2147483648", -2147483647 - 1},
         {"4294967295", -1},
@@ -101,11 +103,17 @@ TEST(TextToInt, Cases) {
         {"4294967297", 1},
         {"-2147483648", -2147483647 - 1},
         {"99999999999999999999", 1661992959},  // wraps, digit after digit
-        {"12\xB0", 12},                         // lone lead byte at the end
-        {"\xB0" "5", 0},                        // a lead byte takes the digit as its trail
-        {"\xA1\xAB" "5", 0},                    // "~" is no blank
-        {" \xA3\xB0", 0},                       // full-width zero
-        {"\x85\x31\x81\x30" "7", 0},            // a character outside code page 936 first
+        {"12\xB0", 12},                        // lone lead byte at the end
+        {"\xB0"
+         "5",
+         0},  // a lead byte takes the digit as its trail
+        {"\xA1\xAB"
+         "5",
+         0},               // "~" is no blank
+        {" \xA3\xB0", 0},  // full-width zero
+        {"\x85\x31\x81\x30"
+         "7",
+         0},  // a character outside code page 936 first
     };
     for (const Case& c : cases) EXPECT_EQ(TextToInt(T(c.text)), c.value) << '"' << c.text << '"';
 }
@@ -166,9 +174,13 @@ TEST(Cp936, EncodeAndDecode) {
 }
 
 TEST(Cp936, BrokenBytesDecodeAsReplacement) {
-    EXPECT_EQ(DecodeCp936("a\xB0"), u"a\uFFFD");    // lead byte at the end
-    EXPECT_EQ(DecodeCp936("\xFF" "b"), u"\uFFFDb");  // never a lead byte
-    EXPECT_EQ(DecodeCp936("\x81\x30z"), u"\uFFFD" "0z");  // a cut-off four-byte form
+    EXPECT_EQ(DecodeCp936("a\xB0"), u"a\uFFFD");  // lead byte at the end
+    EXPECT_EQ(DecodeCp936("\xFF"
+                          "b"),
+              u"\uFFFDb");  // never a lead byte
+    EXPECT_EQ(DecodeCp936("\x81\x30z"),
+              u"\uFFFD"
+              "0z");  // a cut-off four-byte form
 }
 
 TEST(Cp936, EveryPairRoundTrips) {
@@ -196,9 +208,14 @@ TEST(Cp936, FindUnsavable) {
 
 TEST(Cp936, Utf8) {
     EXPECT_EQ(TextFromUtf8("账号生成完毕！").view(), "\xD5\xCB\xBA\xC5\xC9\xFA\xB3\xC9\xCD\xEA\xB1\xCF\xA3\xA1");
-    EXPECT_EQ(Cp936ToUtf8("cfr\xD8\xB7\xDA\xCD" "4862"), "cfr胤谕4862");
+    EXPECT_EQ(Cp936ToUtf8("cfr\xD8\xB7\xDA\xCD"
+                          "4862"),
+              "cfr胤谕4862");
     EXPECT_EQ(Cp936ToUtf8(TextFromUtf8("ä😀").view()), "ä😀");
-    EXPECT_EQ(TextFromUtf8("\xFF" "a").view(), EncodeCp936(u"\uFFFDa").view());
+    EXPECT_EQ(TextFromUtf8("\xFF"
+                           "a")
+                  .view(),
+              EncodeCp936(u"\uFFFDa").view());
 }
 
 }  // namespace

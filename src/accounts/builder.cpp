@@ -64,8 +64,7 @@ bool AppendAccount(std::int32_t number) {
 void GenerateAccounts() {
     if (!WriteText(kList, Text())) return;
 
-    const FormatVerdict verdict =
-        CheckFormat([](int box, Text& out) { return ReadText(kCountBoxes[box], out); });
+    const FormatVerdict verdict = CheckFormat([](int box, Text& out) { return ReadText(kCountBoxes[box], out); });
     if (verdict == FormatVerdict::Unreadable) return;
     if (verdict == FormatVerdict::Blank) {
         ShowMessage(Say().blankFormat);

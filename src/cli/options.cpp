@@ -14,12 +14,12 @@ constexpr const char* kName = "account-generator-cli";
 enum Option { kLetters = 1000, kHanzi, kDigits, kCount, kDomain, kOutput, kEncoding, kSeed, kUnique, kHelp, kVersion };
 
 const option kOptions[] = {
-    {"letters", required_argument, nullptr, kLetters}, {"hanzi", required_argument, nullptr, kHanzi},
-    {"digits", required_argument, nullptr, kDigits},   {"count", required_argument, nullptr, kCount},
-    {"domain", required_argument, nullptr, kDomain},   {"output", required_argument, nullptr, kOutput},
+    {"letters", required_argument, nullptr, kLetters},   {"hanzi", required_argument, nullptr, kHanzi},
+    {"digits", required_argument, nullptr, kDigits},     {"count", required_argument, nullptr, kCount},
+    {"domain", required_argument, nullptr, kDomain},     {"output", required_argument, nullptr, kOutput},
     {"encoding", required_argument, nullptr, kEncoding}, {"seed", required_argument, nullptr, kSeed},
-    {"unique", no_argument, nullptr, kUnique},         {"help", no_argument, nullptr, kHelp},
-    {"version", no_argument, nullptr, kVersion},       {nullptr, 0, nullptr, 0},
+    {"unique", no_argument, nullptr, kUnique},           {"help", no_argument, nullptr, kHelp},
+    {"version", no_argument, nullptr, kVersion},         {nullptr, 0, nullptr, 0},
 };
 
 void TryHelp() { std::fprintf(stderr, "Try '%s --help' for more information.\n", kName); }

@@ -1,10 +1,10 @@
 #include "shell/app.h"
 
+#include <unistd.h>
 #include <QApplication>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QScreen>
-#include <unistd.h>
 
 #include <climits>
 #include <new>

@@ -23,16 +23,16 @@ bool AppendText(std::string_view editBox, const Text& text);
 bool WriteCaption(std::string_view label, const Text& caption);
 bool ReadCaption(std::string_view label, Text& out);
 
-bool ReadChecked(std::string_view checkBox, int& out);  // 1 checked, 0 not
+bool ReadChecked(std::string_view checkBox, int& out);    // 1 checked, 0 not
 bool WriteChecked(std::string_view checkBox, int state);  // checks for 1 only
 
 // The settings that a file dialog control keeps for the dialog it shows.
 struct FileDialogSettings {
     bool save = true;
     Text title;
-    Text fileName;          // the full path after a confirmed dialog
-    Text filter;            // "description|pattern|description|pattern"
-    int filterIndex = 0;    // the file type preselected, from 0
+    Text fileName;        // the full path after a confirmed dialog
+    Text filter;          // "description|pattern|description|pattern"
+    int filterIndex = 0;  // the file type preselected, from 0
     Text initialDirectory;
     Text defaultExtension;
     bool fileMustExist = true;

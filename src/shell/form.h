@@ -9,7 +9,7 @@ enum class ControlKind { Label, FileDialog, Button, EditBox, CheckBox };
 
 enum class EditStyle {
     NotAnEdit,
-    MultiLine,       // Enter breaks the line, no word wrap, both scroll bars
+    MultiLine,  // Enter breaks the line, no word wrap, both scroll bars
     SingleCentred,
     SingleLeft,
 };
@@ -32,10 +32,10 @@ struct ControlDescription {
     int left, top, width, height;  // in the window's client area
     bool visible, disabled, tabStop;
     int tabOrder;
-    const char* text;      // initial text or caption, UTF-8
-    const char* onClick;   // the handler bound to a click, or nullptr
+    const char* text;     // initial text or caption, UTF-8
+    const char* onClick;  // the handler bound to a click, or nullptr
     EditStyle edit;
-    bool border;           // labels: a thin line around the rectangle
+    bool border;                          // labels: a thin line around the rectangle
     const FileDialogDescription* dialog;  // file dialogs only
 };
 

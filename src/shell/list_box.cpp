@@ -1,8 +1,8 @@
 #include "shell/list_box.h"
 
 #include <QEvent>
-#include <QTextCursor>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 
 #include "text/cp936.h"
@@ -22,10 +22,8 @@ bool IsInput(QEvent::Type type) {
     case QEvent::DragEnter:
     case QEvent::Drop:
     case QEvent::ContextMenu:
-    case QEvent::FocusIn:
-        return true;
-    default:
-        return false;
+    case QEvent::FocusIn: return true;
+    default: return false;
     }
 }
 

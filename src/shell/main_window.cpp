@@ -95,8 +95,7 @@ MainWindow::MainWindow(const FormDescription& form, const std::vector<HandlerBin
 QWidget* MainWindow::CreateControl(const ControlDescription& control, const std::vector<HandlerBinding>& handlers) {
     QWidget* widget = nullptr;
     switch (control.kind) {
-    case ControlKind::FileDialog:
-        return nullptr;
+    case ControlKind::FileDialog: return nullptr;
     case ControlKind::Label: {
         auto* label = new Label(this, frameClock_, control.border);
         label->SetCaption(Utf8(control.text));
@@ -114,9 +113,7 @@ QWidget* MainWindow::CreateControl(const ControlDescription& control, const std:
         widget = button;
         break;
     }
-    case ControlKind::CheckBox:
-        widget = new QCheckBox(Utf8(control.text), this);
-        break;
+    case ControlKind::CheckBox: widget = new QCheckBox(Utf8(control.text), this); break;
     case ControlKind::EditBox:
         if (control.edit == EditStyle::MultiLine) {
             auto* list = new ListBox(this, frameClock_);
@@ -180,8 +177,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         if (qobject_cast<ListBox*>(watched)) break;
         if (press && description_.enterMovesFocus) MoveFocus(qobject_cast<QWidget*>(watched), 1);
         return true;  // no default button: Enter presses nothing
-    default:
-        break;
+    default: break;
     }
     return QWidget::eventFilter(watched, event);
 }

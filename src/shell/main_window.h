@@ -22,8 +22,8 @@ class MainWindow : public QWidget {
 public:
     struct Control {
         ControlKind kind;
-        QWidget* widget;               // null for the file dialog
-        FileDialogSettings dialog;     // the file dialog's settings
+        QWidget* widget;            // null for the file dialog
+        FileDialogSettings dialog;  // the file dialog's settings
     };
 
     MainWindow(const FormDescription& form, const std::vector<HandlerBinding>& handlers);

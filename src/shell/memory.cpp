@@ -31,7 +31,8 @@ void ReleaseMemoryReserve() {
 
 void StopForLackOfMemory(std::size_t requested) {
     ReleaseMemoryReserve();
-    const std::string message = requested ? "内存不足：无法分配 " + std::to_string(requested) + " 字节。" : "内存不足。";
+    const std::string message =
+        requested ? "内存不足：无法分配 " + std::to_string(requested) + " 字节。" : "内存不足。";
     StopWithRuntimeError(TextFromUtf8(message));
 }
 

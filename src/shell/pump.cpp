@@ -1,7 +1,7 @@
 #include "shell/pump.h"
 
-#include <QCoreApplication>
 #include <time.h>
+#include <QCoreApplication>
 
 #include <cstdint>
 

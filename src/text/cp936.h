@@ -31,7 +31,7 @@ std::size_t DecodeCp936(std::string_view bytes, char16_t* out);
 std::u16string DecodeCp936(std::string_view bytes);
 
 struct UnsavableCharacter {
-    std::size_t line;       // counted from 1
+    std::size_t line;  // counted from 1
     char32_t codePoint;
 };
 // The first character held in the four-byte form, which a code page 936 file

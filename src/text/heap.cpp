@@ -15,9 +15,7 @@ OutOfMemoryHandler g_handler = &ReportToStandardError;
 
 }  // namespace
 
-void SetOutOfMemoryHandler(OutOfMemoryHandler handler) {
-    g_handler = handler ? handler : &ReportToStandardError;
-}
+void SetOutOfMemoryHandler(OutOfMemoryHandler handler) { g_handler = handler ? handler : &ReportToStandardError; }
 
 void ReportOutOfMemory(std::size_t requested) {
     g_handler(requested);

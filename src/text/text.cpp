@@ -131,8 +131,7 @@ Text IntToText(std::int32_t value) {
     char* end = digits + sizeof digits;
     char* p = end;
     // Work in unsigned so that the lowest value has a magnitude too.
-    std::uint32_t magnitude = value < 0 ? 0u - static_cast<std::uint32_t>(value)
-                                        : static_cast<std::uint32_t>(value);
+    std::uint32_t magnitude = value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
     do {
         *--p = static_cast<char>('0' + magnitude % 10);
         magnitude /= 10;

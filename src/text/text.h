@@ -86,9 +86,7 @@ public:
 
     std::int32_t count() const { return count_; }
     const unsigned char* data() const { return block_; }
-    std::string_view view() const {
-        return {reinterpret_cast<const char*>(block_), static_cast<std::size_t>(count_)};
-    }
+    std::string_view view() const { return {reinterpret_cast<const char*>(block_), static_cast<std::size_t>(count_)}; }
 
 private:
     unsigned char* block_ = nullptr;
