@@ -9,7 +9,7 @@ packages=(
     fonts-wqy-microhei fontconfig
     libgtest-dev libbenchmark-dev
     xvfb openbox xdotool x11-utils scrot
-    clang libclang-rt-dev
+    clang libclang-rt-dev clang-format
     desktop-file-utils appstream dpkg-dev file
     python3-fake-factory
 )
