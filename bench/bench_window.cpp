@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
     const std::string mode = argv[1];
     const long count = std::atol(argv[2]);
     LoadMainWindow({{"GenerateAccounts", &GenerateAccounts}, {"ExportAccounts", &ExportAccounts}});
-    SetBox("编辑框5", QString::number(count));
+    SetBox(编辑框5, QString::number(count));
     const long baselineKb = StatusKb("VmRSS:");
 
     QElapsedTimer clock;
@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
         ModalDriver driver;
         driver.Then([&](QWidget*) { generateSeconds = clock.nsecsElapsed() / 1e9; });
         clock.start();
-        Click("按钮1");
+        Click(按钮1);
     }
     const long afterGenerateKb = StatusKb("VmHWM:");
     if (mode == "generate") {
@@ -83,7 +83,7 @@ int main(int argc, char** argv) {
             clock.start();
         });
         driver.Then([&](QWidget*) { exportSeconds = clock.nsecsElapsed() / 1e9; });
-        Click("按钮2");
+        Click(按钮2);
     }
     const long peakKb = StatusKb("VmHWM:");
     const double listMb = QFile(path).size() / 1048576.0;

@@ -3,7 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <functional>
 #include <set>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "accounts/account_format.h"
@@ -96,10 +101,14 @@ TEST_F(Random, RangeRules) {
     for (int i = 0; i < 10000; ++i) EXPECT_LE(RandomInRange(0, 100000), 32767);
 }
 
-TEST(RandomClock, TickSourceIsMonotonicMilliseconds) {
-    const std::uint32_t a = MonotonicTickCount();
-    const std::uint32_t b = MonotonicTickCount();
-    EXPECT_LE(b - a, 1000u);
+TEST(RandomClock, TickSourceCountsMilliseconds) {
+    // Over a sleep of 50 ms a millisecond count moves by about 50: a clock
+    // that stands still fails the first check, one in microseconds the second.
+    const std::uint32_t before = MonotonicTickCount();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const std::uint32_t elapsed = MonotonicTickCount() - before;
+    EXPECT_GE(elapsed, 40u);
+    EXPECT_LE(elapsed, 1000u);
 }
 
 TEST_F(Fragments, FixedTickExample) {
@@ -171,30 +180,71 @@ TEST_F(Fragments, HanziAreTheGb2312Block) {
     EXPECT_EQ(seen.size(), 1849u);
 }
 
-TEST(AccountFormat, ChecksReadTheBoxesAfreshAndStopEarly) {
-    struct Case {
-        const char* boxes[3];
-        FormatVerdict verdict;
-        std::vector<int> reads;
-    } cases[] = {
-        // Each of the first four patterns stops at the Chinese box, the other four at the first.
-        {{"", "3", "5"}, FormatVerdict::Valid, {0, 1, 0, 1, 0, 1, 0, 1, 0, 0, 0, 0}},
-        {{"", "", ""}, FormatVerdict::Blank, {0, 1, 2}},
-        {{"0", "0", ""}, FormatVerdict::Blank, {0, 0, 0, 0, 0, 1, 2, 0, 1, 0, 1, 0, 1, 2}},
-        {{"00", "0", "0"}, FormatVerdict::Valid, {0, 0, 0, 0, 0, 0, 0, 0}},
-        {{" 0", "", ""}, FormatVerdict::Valid, {0, 0, 0, 0, 0, 0, 0, 0}},
-    };
-    for (const Case& c : cases) {
-        std::vector<int> reads;
-        const FormatVerdict verdict = CheckFormat([&](int box, Text& out) {
+// The three count boxes as the check reads them, with every read recorded.
+struct CountBoxes {
+    std::vector<std::string> texts;  // what box i holds; "" before a read if changed meanwhile
+    std::vector<int> reads;
+    std::function<void(int box, int readNumber)> onRead;  // may change the boxes
+
+    FormatVerdict Check() {
+        return CheckFormat([this](int box, Text& out) {
             reads.push_back(box);
-            out = Text::FromBytes(c.boxes[box]);
+            if (onRead) onRead(box, static_cast<int>(reads.size()));
+            out = Text::FromBytes(texts[static_cast<std::size_t>(box)]);
             return true;
         });
-        EXPECT_EQ(verdict, c.verdict) << c.boxes[0] << "|" << c.boxes[1] << "|" << c.boxes[2];
-        EXPECT_EQ(reads, c.reads) << c.boxes[0] << "|" << c.boxes[1] << "|" << c.boxes[2];
     }
-    EXPECT_EQ(CheckFormat([](int, Text&) { return false; }), FormatVerdict::Unreadable);
+    int ReadsOf(int box) const { return static_cast<int>(std::count(reads.begin(), reads.end(), box)); }
+};
+
+TEST(AccountFormat, BlankExactlyWhenEveryCountIsEmptyOrZero) {
+    const char* const texts[] = {"", "0", "00", " 0", "+0", "\xA3\xB0", "abc"};
+    for (const char* a : texts) {
+        for (const char* b : texts) {
+            for (const char* c : texts) {
+                CountBoxes boxes{{a, b, c}, {}, {}};
+                auto blank = [](std::string_view t) { return t.empty() || t == "0"; };
+                const FormatVerdict expected =
+                    blank(a) && blank(b) && blank(c) ? FormatVerdict::Blank : FormatVerdict::Valid;
+                EXPECT_EQ(boxes.Check(), expected) << '"' << a << "\" \"" << b << "\" \"" << c << '"';
+            }
+        }
+    }
+}
+
+TEST(AccountFormat, StopsAtTheFirstBoxThatDiffers) {
+    // A box that no pattern can match ends every test at that box: the boxes
+    // to its right are never read.
+    CountBoxes first{{"3", "", ""}, {}, {}};
+    EXPECT_EQ(first.Check(), FormatVerdict::Valid);
+    EXPECT_EQ(first.ReadsOf(1) + first.ReadsOf(2), 0);
+    CountBoxes second{{"", "3", ""}, {}, {}};
+    EXPECT_EQ(second.Check(), FormatVerdict::Valid);
+    EXPECT_EQ(second.ReadsOf(2), 0);
+    // A blank format is settled by the first test that fits it: each box once.
+    CountBoxes blank{{"", "", ""}, {}, {}};
+    EXPECT_EQ(blank.Check(), FormatVerdict::Blank);
+    EXPECT_EQ(blank.reads, (std::vector<int>{0, 1, 2}));
+}
+
+TEST(AccountFormat, EveryComparisonReadsTheBoxAfresh) {
+    // Each of the eight tests reads the first box again.
+    CountBoxes boxes{{"5", "", ""}, {}, {}};
+    boxes.Check();
+    EXPECT_EQ(boxes.ReadsOf(0), 8);
+    // So a box that changes between reads is judged by what it holds at each
+    // read: "x" at the first read, "0" from then on, makes a blank format.
+    CountBoxes changing{{"x", "", ""}, {}, {}};
+    changing.onRead = [&changing](int box, int) {
+        if (box == 0 && changing.ReadsOf(0) == 2) changing.texts[0] = "0";
+    };
+    EXPECT_EQ(changing.Check(), FormatVerdict::Blank);
+}
+
+TEST(AccountFormat, AnUnreadableBoxEndsTheCheck) {
+    int reads = 0;
+    EXPECT_EQ(CheckFormat([&](int, Text&) { return ++reads, false; }), FormatVerdict::Unreadable);
+    EXPECT_EQ(reads, 1);
 }
 
 TEST(AccountFormat, Lines) {

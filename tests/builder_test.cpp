@@ -45,10 +45,10 @@ bool IsHanziThenDigits(const QByteArray& line, int hanzi, int digits) {
 }
 
 void SetFormat(const QString& letters, const QString& hanzi, const QString& digits, const QString& count) {
-    SetBox("编辑框2", letters);
-    SetBox("编辑框3", hanzi);
-    SetBox("编辑框4", digits);
-    SetBox("编辑框5", count);
+    SetBox(编辑框2, letters);
+    SetBox(编辑框3, hanzi);
+    SetBox(编辑框4, digits);
+    SetBox(编辑框5, count);
 }
 
 // Records the caption of a label each time it is painted.
@@ -94,13 +94,13 @@ private slots:
         QFETCH(QString, digits);
         LoadedWindow w(kProgram);
         SetFormat(letters, hanzi, digits, "5");
-        SetBox("编辑框1", "an old list\r\n");
-        WriteCaption("标签6", TextFromUtf8("before"));
+        SetBox(编辑框1, "an old list\r\n");
+        WriteCaption(标签6, TextFromUtf8("before"));
         ModalDriver driver;
-        Click("按钮1");
+        Click(按钮1);
         QCOMPARE(driver.texts(), QStringList{QStringLiteral("请正确设置账号格式！")});
-        QCOMPARE(ReadBox("编辑框1"), QString());
-        QCOMPARE(ReadLabel("标签6"), QStringLiteral("before"));
+        QCOMPARE(ReadBox(编辑框1), QString());
+        QCOMPARE(ReadLabel(标签6), QStringLiteral("before"));
         QCOMPARE(TestPump::calls, 0);
     }
 
@@ -116,24 +116,24 @@ private slots:
         LoadedWindow w(kProgram);
         SetFormat(count, count, count, "4");
         ModalDriver driver;
-        Click("按钮1");
+        Click(按钮1);
         QCOMPARE(driver.texts(), QStringList{kDone});
-        QCOMPARE(ReadBoxBytes("编辑框1"), QByteArray("\r\n\r\n\r\n\r\n"));
+        QCOMPARE(ReadBoxBytes(编辑框1), QByteArray("\r\n\r\n\r\n\r\n"));
         QCOMPARE(TestPump::calls, 0);  // no character, so no event processed
     }
 
     void initialFormMakesAHundredAccounts() {
         LoadedWindow w(kProgram);
         ModalDriver driver;
-        Click("按钮1");
+        Click(按钮1);
         QCOMPARE(driver.texts(), QStringList{kDone});
         QCOMPARE(driver.seen().front().title, QStringLiteral("信息："));
-        const QByteArray list = ReadBoxBytes("编辑框1");
+        const QByteArray list = ReadBoxBytes(编辑框1);
         QCOMPARE(list.size(), 1300);
         const QList<QByteArray> lines = Lines(list);
         QCOMPARE(lines.size(), 100);
         for (const QByteArray& line : lines) QVERIFY2(IsHanziThenDigits(line, 3, 5), line.toHex().constData());
-        QCOMPARE(ReadLabel("标签6"), QStringLiteral("  账号生成完毕！"));
+        QCOMPARE(ReadLabel(标签6), QStringLiteral("  账号生成完毕！"));
         QCOMPARE(TestPump::calls, 800);  // once after every character
     }
 
@@ -144,13 +144,13 @@ private slots:
     void noAccountsStillFinish() {
         QFETCH(QString, count);
         LoadedWindow w(kProgram);
-        SetBox("编辑框5", count);
-        SetBox("编辑框1", "old");
+        SetBox(编辑框5, count);
+        SetBox(编辑框1, "old");
         ModalDriver driver;
-        Click("按钮1");
+        Click(按钮1);
         QCOMPARE(driver.texts(), QStringList{kDone});
-        QCOMPARE(ReadBox("编辑框1"), QString());
-        QCOMPARE(ReadLabel("标签6"), QStringLiteral("  账号生成完毕！"));
+        QCOMPARE(ReadBox(编辑框1), QString());
+        QCOMPARE(ReadLabel(标签6), QStringLiteral("  账号生成完毕！"));
     }
 
     void mailOption_data() {
@@ -163,11 +163,11 @@ private slots:
         QFETCH(QString, domain);
         LoadedWindow w(kProgram);
         SetFormat("2", "", "1", "3");
-        w.control<QLineEdit>("编辑框6")->setText(domain);
-        w.control<QCheckBox>("选择框1")->setChecked(true);
+        w.control<QLineEdit>(编辑框6)->setText(domain);
+        w.control<QCheckBox>(选择框1)->setChecked(true);
         ModalDriver driver;
-        Click("按钮1");
-        const QStringList lines = ReadBox("编辑框1").split(QStringLiteral("\r\n"));
+        Click(按钮1);
+        const QStringList lines = ReadBox(编辑框1).split(QStringLiteral("\r\n"));
         QCOMPARE(lines.size(), 4);
         QCOMPARE(lines.last(), QString());
         for (int i = 0; i < 3; ++i) {
@@ -182,11 +182,11 @@ private slots:
         RestoreRandomState({});
         SetFormat("3", "2", "4", "1");
         ModalDriver driver;
-        Click("按钮1");
-        QCOMPARE(ReadBoxBytes("编辑框1"), QByteArray("cfr\xD8\xB7\xDA\xCD"
-                                                     "4862\r\n"));
+        Click(按钮1);
+        QCOMPARE(ReadBoxBytes(编辑框1), QByteArray("cfr\xD8\xB7\xDA\xCD"
+                                                   "4862\r\n"));
         // The character shown is what the bytes are in code page 936.
-        QCOMPARE(ReadBox("编辑框1"), QStringLiteral("cfr胤谕4862\r\n"));
+        QCOMPARE(ReadBox(编辑框1), QStringLiteral("cfr胤谕4862\r\n"));
     }
 
     void changesDuringARun() {
@@ -196,14 +196,14 @@ private slots:
         // number of accounts is not read again, the mail option and the
         // domain apply from the next line.
         TestPump::At(5, [] {
-            SetBox("编辑框5", "1");
-            SetBox("编辑框4", "3");
-            WriteChecked("选择框1", 1);
-            SetBox("编辑框6", "x.cn");
+            SetBox(编辑框5, "1");
+            SetBox(编辑框4, "3");
+            WriteChecked(选择框1, 1);
+            SetBox(编辑框6, "x.cn");
         });
         ModalDriver driver;
-        Click("按钮1");
-        const QList<QByteArray> lines = Lines(ReadBoxBytes("编辑框1"));
+        Click(按钮1);
+        const QList<QByteArray> lines = Lines(ReadBoxBytes(编辑框1));
         QCOMPARE(lines.size(), 6);
         QVERIFY(IsHanziThenDigits(lines[0], 1, 1));
         QVERIFY(IsHanziThenDigits(lines[1], 1, 1));
@@ -217,14 +217,14 @@ private slots:
         LoadedWindow w(kProgram);
         SetFormat("1", "", "", "4");
         TestPump::At(2, [&] {
-            auto* list = w.control<QPlainTextEdit>("编辑框1");
+            auto* list = w.control<QPlainTextEdit>(编辑框1);
             list->setFocus();
             list->moveCursor(QTextCursor::End);
             QTest::keyClicks(list, "typed");
         });
         ModalDriver driver;
-        Click("按钮1");
-        const QList<QByteArray> lines = Lines(ReadBoxBytes("编辑框1"));
+        Click(按钮1);
+        const QList<QByteArray> lines = Lines(ReadBoxBytes(编辑框1));
         QCOMPARE(lines.size(), 4);
         // Typed after line 1, then account 2 was appended right behind it.
         QVERIFY(lines[1].startsWith("typed"));
@@ -234,14 +234,14 @@ private slots:
     void secondClickStartsANestedRun() {
         LoadedWindow w(kProgram);
         SetFormat("", "1", "1", "3");
-        TestPump::At(3, [] { Click("按钮1"); });  // during account 2
+        TestPump::At(3, [] { Click(按钮1); });  // during account 2
         ModalDriver driver;
-        Click("按钮1");
+        Click(按钮1);
         QCOMPARE(driver.texts(), (QStringList{kDone, kDone}));
         // The nested run's 3 lines, then accounts 2 and 3 of the first run;
         // account 1 went when the nested run emptied the list.
-        QCOMPARE(Lines(ReadBoxBytes("编辑框1")).size(), 5);
-        QCOMPARE(ReadLabel("标签6"), QStringLiteral("  账号生成完毕！"));
+        QCOMPARE(Lines(ReadBoxBytes(编辑框1)).size(), 5);
+        QCOMPARE(ReadLabel(标签6), QStringLiteral("  账号生成完毕！"));
     }
 
     void exportDuringARunSavesTheLinesSoFar() {
@@ -249,35 +249,35 @@ private slots:
         const QString path = folder.filePath("during.txt");
         LoadedWindow w(kProgram);
         SetFormat("", "2", "3", "5");
-        TestPump::At(5 * 2 + 1, [] { Click("按钮2"); });  // as account 3 begins
+        TestPump::At(5 * 2 + 1, [] { Click(按钮2); });  // as account 3 begins
         ModalDriver driver;
         driver.Then([&](QWidget* dialog) { AcceptSaveDialog(dialog, path); });
         driver.ThenDismiss();  // "数据导出成功！"
         driver.ThenDismiss();  // "账号生成完毕！"
-        Click("按钮1");
+        Click(按钮1);
         QCOMPARE(driver.texts(), (QStringList{QStringLiteral("数据导出成功！"), kDone}));
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray saved = file.readAll();
         QCOMPARE(Lines(saved).size(), 2);
-        QVERIFY(ReadBoxBytes("编辑框1").startsWith(saved));
-        QCOMPARE(Lines(ReadBoxBytes("编辑框1")).size(), 5);
+        QVERIFY(ReadBoxBytes(编辑框1).startsWith(saved));
+        QCOMPARE(Lines(ReadBoxBytes(编辑框1)).size(), 5);
     }
 
     void statusLineAsPainted() {
         LoadedWindow w(kProgram);
         QVERIFY(QTest::qWaitForWindowExposed(w.window()));
         PaintRecorder recorder;
-        w.control("标签6")->installEventFilter(&recorder);
+        w.control(标签6)->installEventFilter(&recorder);
         PaintRecorder listPaints;
-        w.control<QPlainTextEdit>("编辑框1")->viewport()->installEventFilter(&listPaints);
+        w.control<QPlainTextEdit>(编辑框1)->viewport()->installEventFilter(&listPaints);
         // A slow run, so that frames are painted while it goes.
         SetFormat("", "", "20", "30");
         TestPump::everyCall = [] { QThread::usleep(300); };
         ModalDriver driver;
         QElapsedTimer run;
         run.start();
-        Click("按钮1");
+        Click(按钮1);
         // The list is repainted once a frame at most, not once a line.
         QVERIFY2(listPaints.painted.size() <= run.elapsed() / FrameClock::kFrameMilliseconds + 4,
                  qPrintable(QStringLiteral("%1 paints in %2 ms").arg(listPaints.painted.size()).arg(run.elapsed())));
@@ -296,8 +296,8 @@ private slots:
 
         // With a single account no progress is ever painted.
         recorder.painted.clear();
-        SetBox("编辑框5", "1");
-        Click("按钮1");
+        SetBox(编辑框5, "1");
+        Click(按钮1);
         QTRY_VERIFY(!recorder.painted.isEmpty());
         for (const QString& caption : recorder.painted)
             QVERIFY2(!caption.contains(QStringLiteral("正在")), qPrintable(caption));
@@ -328,22 +328,22 @@ private slots:
         const QString boxes[3] = {garbage(), garbage(), garbage()};
         SetFormat(boxes[0], boxes[1], boxes[2], "3");
         ModalDriver driver;
-        Click("按钮1");
+        Click(按钮1);
         QCOMPARE(driver.texts(), QStringList{kDone});
         int expected = 0;
         const int weights[3] = {1, 2, 1};
         for (int i = 0; i < 3; ++i) expected += weights[i] * qMax(0, static_cast<int>(TextToInt(ToText(boxes[i]))));
-        const QList<QByteArray> lines = Lines(ReadBoxBytes("编辑框1"));
+        const QList<QByteArray> lines = Lines(ReadBoxBytes(编辑框1));
         QCOMPARE(lines.size(), 3);
         for (const QByteArray& line : lines) QCOMPARE(line.size(), expected);
     }
 
     void closingTheWindowDuringARun() {
         LoadedWindow w(kProgram);
-        SetBox("编辑框5", "2147483647");
+        SetBox(编辑框5, "2147483647");
         TestPump::At(1000, [&] { w.window()->close(); });
         ModalDriver driver;
-        QTimer::singleShot(0, [] { Click("按钮1"); });
+        QTimer::singleShot(0, [] { Click(按钮1); });
         QCOMPARE(RunEventLoop(), 0);
         QVERIFY(!w.window()->isVisible());
         QVERIFY(driver.seen().isEmpty());

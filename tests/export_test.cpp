@@ -49,7 +49,7 @@ QStringList ExportTo(const QString& path, const std::function<void()>& afterAcce
         AcceptSaveDialog(dialog, path);
         if (afterAccept) afterAccept();
     });
-    Click("按钮2");
+    Click(按钮2);
     return driver.texts();
 }
 
@@ -62,7 +62,7 @@ void TypeWithInputMethod(QWidget* target, const QString& text) {
 
 void Generate() {
     ModalDriver driver;
-    Click("按钮1");
+    Click(按钮1);
 }
 
 }  // namespace
@@ -85,7 +85,7 @@ private slots:
         QCOMPARE(ExportTo(path), QStringList{kSaved});
         const QByteArray saved = Contents(path);
         QCOMPARE(saved.size(), 1300);
-        QCOMPARE(saved, ReadBoxBytes("编辑框1"));
+        QCOMPARE(saved, ReadBoxBytes(编辑框1));
         QCOMPARE(saved.count("\r\n"), 100);
         QCOMPARE(FilesIn(folder), QStringList{"accounts.txt"});
     }
@@ -102,7 +102,7 @@ private slots:
         ModalDriver driver;
         driver.Then([&](QWidget* dialog) { AcceptSaveDialog(dialog, old); });
         driver.Then(AnswerYes);
-        Click("按钮2");
+        Click(按钮2);
         QCOMPARE(driver.texts().last(), kSaved);
         QCOMPARE(Contents(old), QByteArray());
     }
@@ -113,21 +113,21 @@ private slots:
         Put(path, QByteArray(5000, 'o'));
         QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
         LoadedWindow w(kProgram);
-        SetBox("编辑框1", "new\r\n");
+        SetBox(编辑框1, "new\r\n");
 
         // "No" keeps the dialog open; cancelling then leaves the file alone.
         ModalDriver refuse;
         refuse.Then([&](QWidget* dialog) { AcceptSaveDialog(dialog, path); });
         refuse.Then([](QWidget* question) { static_cast<QMessageBox*>(question)->button(QMessageBox::No)->click(); });
         refuse.Then([](QWidget* dialog) { CancelDialog(dialog); });
-        Click("按钮2");
+        Click(按钮2);
         QCOMPARE(refuse.seen().size(), 1);  // the question, and no message after it
         QCOMPARE(Contents(path), QByteArray(5000, 'o'));
 
         ModalDriver confirm;
         confirm.Then([&](QWidget* dialog) { AcceptSaveDialog(dialog, path); });
         confirm.Then(AnswerYes);
-        Click("按钮2");
+        Click(按钮2);
         QCOMPARE(confirm.texts().last(), kSaved);
         QCOMPARE(Contents(path), QByteArray("new\r\n"));
         // The replacement keeps the old file's permissions.
@@ -139,29 +139,29 @@ private slots:
     void cancelChangesNothing() {
         QTemporaryDir folder;
         LoadedWindow w(kProgram);
-        SetBox("编辑框1", "first\r\n");
+        SetBox(编辑框1, "first\r\n");
         ModalDriver first;
         first.Then([](QWidget* dialog) { CancelDialog(dialog); });
-        Click("按钮2");
+        Click(按钮2);
         QVERIFY(first.seen().isEmpty());
         QVERIFY(FilesIn(folder).isEmpty());
 
         const QString path = folder.filePath("kept.txt");
         QCOMPARE(ExportTo(path), QStringList{kSaved});
-        SetBox("编辑框1", "second\r\n");
+        SetBox(编辑框1, "second\r\n");
         QString startedAt;
         ModalDriver later;
         later.Then([&](QWidget* dialog) {
             startedAt = static_cast<QFileDialog*>(dialog)->selectedFiles().value(0);
             CancelDialog(dialog);
         });
-        Click("按钮2");
+        Click(按钮2);
         QVERIFY(later.seen().isEmpty());
         // The second showing starts at the path chosen before.
         QCOMPARE(startedAt, path);
         QCOMPARE(Contents(path), QByteArray("first\r\n"));
         FileDialogSettings settings;
-        QVERIFY(ReadDialogSettings("导出对话框", settings));
+        QVERIFY(ReadDialogSettings(导出对话框, settings));
         QCOMPARE(ToQString(settings.fileName), path);
         QCOMPARE(ToQString(settings.filter), QStringLiteral("文本文件(*.txt)|*.txt"));
     }
@@ -169,7 +169,7 @@ private slots:
     void handEditedChineseIsSavedInCodePage936() {
         QTemporaryDir folder;
         LoadedWindow w(kProgram);
-        auto* list = w.control<QPlainTextEdit>("编辑框1");
+        auto* list = w.control<QPlainTextEdit>(编辑框1);
         list->setFocus();
         TypeWithInputMethod(list, QStringLiteral("张三"));
         QTest::keyClick(list, Qt::Key_Return);
@@ -191,18 +191,18 @@ private slots:
         const QString path = folder + QStringLiteral("/列表.txt");
         QVERIFY(path.toUtf8().size() > 900);
         LoadedWindow w(kProgram);
-        SetBox("编辑框1", "long\r\n");
+        SetBox(编辑框1, "long\r\n");
         QCOMPARE(ExportTo(path), QStringList{kSaved});
         QCOMPARE(Contents(path), QByteArray("long\r\n"));
         FileDialogSettings settings;
-        ReadDialogSettings("导出对话框", settings);
+        ReadDialogSettings(导出对话框, settings);
         QCOMPARE(ToQString(settings.fileName), path);
     }
 
     void nameWithoutExtensionGetsTxt() {
         QTemporaryDir folder;
         LoadedWindow w(kProgram);
-        SetBox("编辑框1", "x");
+        SetBox(编辑框1, "x");
         QCOMPARE(ExportTo(folder.filePath("named")), QStringList{kSaved});
         QCOMPARE(Contents(folder.filePath("named.txt")), QByteArray("x"));
     }
@@ -219,7 +219,7 @@ private slots:
             static_cast<QMessageBox*>(box)->button(QMessageBox::Ok)->click();
         });
         driver.Then([](QWidget* dialog) { CancelDialog(dialog); });
-        Click("按钮2");
+        Click(按钮2);
         QVERIFY2(warning.contains(QStringLiteral("不存在")), qPrintable(warning));
         QVERIFY(!driver.texts().contains(kSaved));
     }
@@ -260,7 +260,7 @@ private slots:
             }
         });
         if (how == "sizeCap") driver.Then(AnswerYes);  // the overwrite question
-        Click("按钮2");
+        Click(按钮2);
         setrlimit(RLIMIT_FSIZE, &saved);
         std::signal(SIGXFSZ, previousHandler);
 
@@ -291,7 +291,7 @@ private slots:
             if (auto* question = qobject_cast<QMessageBox*>(box); question && question->button(QMessageBox::Yes))
                 AnswerYes(box);
         });
-        Click("按钮2");
+        Click(按钮2);
         QCOMPARE(driver.texts().last(), kSaved);
         struct stat node {};
         QCOMPARE(stat(QFile::encodeName(path).constData(), &node), 0);
@@ -302,18 +302,18 @@ private slots:
     void listPastedFullOfUnsavableCharactersDuringARun() {
         QTemporaryDir folder;
         LoadedWindow w(kProgram);
-        SetBox("编辑框5", "50");
+        SetBox(编辑框5, "50");
         QString pasted;
         for (int i = 0; i < 2000; ++i) pasted += QStringLiteral("😀ä\u00A0");
         // Halfway through the run the user pastes into the list.
         TestPump::Reset();
         TestPump::At(200, [&] {
-            auto* box = w.control<QPlainTextEdit>("编辑框1");
+            auto* box = w.control<QPlainTextEdit>(编辑框1);
             box->moveCursor(QTextCursor::End);
             box->insertPlainText(pasted);
         });
         Generate();
-        const QString list = ReadBox("编辑框1");
+        const QString list = ReadBox(编辑框1);
         QVERIFY(list.contains(pasted));
         const QString path = folder.filePath("pasted.txt");
         const QStringList texts = ExportTo(path);
@@ -321,21 +321,21 @@ private slots:
         QVERIFY2(texts[0].contains(QStringLiteral("U+1F600")), qPrintable(texts[0]));
         QVERIFY(!QFile::exists(path));
         QVERIFY(FilesIn(folder).isEmpty());
-        QCOMPARE(ReadBox("编辑框1"), list);  // nothing lost
+        QCOMPARE(ReadBox(编辑框1), list);  // nothing lost
     }
 
     void characterOutsideCodePage936IsRefused() {
         QTemporaryDir folder;
         LoadedWindow w(kProgram);
         const QString list = QStringLiteral("abc\r\n中文ä\r\n");
-        SetBox("编辑框1", list);
+        SetBox(编辑框1, list);
         const QString path = folder.filePath("refused.txt");
         const QStringList texts = ExportTo(path);
         QCOMPARE(texts.size(), 1);
         QVERIFY2(texts[0].contains(QStringLiteral("第 2 行")), qPrintable(texts[0]));
         QVERIFY2(texts[0].contains(QStringLiteral("“ä”(U+00E4)")), qPrintable(texts[0]));
         QVERIFY(!QFile::exists(path));
-        QCOMPARE(ReadBox("编辑框1"), list);
+        QCOMPARE(ReadBox(编辑框1), list);
     }
 };
 

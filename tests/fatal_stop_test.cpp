@@ -1,6 +1,8 @@
-// Running out of memory ends the program through the fatal error box with
-// status 255, and the report names the bytes asked for. Each case runs in a
-// child process whose address space is limited.
+// What the program cannot continue from ends it through the fatal error box
+// with status 255, the message also on standard error: running out of memory
+// (the report names the bytes asked for) and a control name that the form does
+// not hold. Each case runs in a child process; the memory cases limit its
+// address space.
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -14,6 +16,8 @@
 #include <cstdio>
 #include <new>
 
+#include "shell/app.h"
+#include "shell/controls.h"
 #include "shell/memory.h"
 #include "text/text.h"
 
@@ -56,6 +60,13 @@ int Child(int argc, char** argv, const QString& how) {
         }
     });
     dismiss.start(20);
+    if (how == "unknown-control") {
+        QApplication::setQuitOnLastWindowClosed(false);
+        LoadMainWindow({{"GenerateAccounts", [] {}}, {"ExportAccounts", [] {}}});
+        Text text;
+        ReadText(EditBoxName{"编辑框9"}, text);  // a typo in a handler
+        return 0;                                // not reached
+    }
     const std::size_t huge = LimitAddressSpace();
     if (how == "text") {
         TextBuilder builder(huge);
@@ -69,17 +80,21 @@ int Child(int argc, char** argv, const QString& how) {
 
 }  // namespace
 
-class tst_OutOfMemory : public QObject {
+class tst_FatalStop : public QObject {
     Q_OBJECT
 
 private slots:
     void endsWithStatus255AndTheReport_data() {
         QTest::addColumn<QString>("how");
-        QTest::newRow("a text value") << "text";
-        QTest::newRow("operator new") << "new";
+        QTest::addColumn<QString>("report");  // a pattern for standard error
+        QTest::newRow("a text value") << "text" << QStringLiteral("内存不足：无法分配 \\d{9,} 字节");
+        QTest::newRow("operator new") << "new" << QStringLiteral("内存不足：无法分配 \\d{9,} 字节");
+        // A typo in a control name must not read as a closed window.
+        QTest::newRow("unknown control") << "unknown-control" << QStringLiteral("窗口中没有名为“编辑框9”的编辑框");
     }
     void endsWithStatus255AndTheReport() {
         QFETCH(QString, how);
+        QFETCH(QString, report);
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
@@ -91,18 +106,16 @@ private slots:
         const QString out = QString::fromUtf8(child.readAllStandardOutput());
         QCOMPARE(child.exitStatus(), QProcess::NormalExit);
         QCOMPARE(child.exitCode(), 255);
-        QVERIFY2(err.contains(QStringLiteral("内存不足")), qPrintable(err));
         QVERIFY2(out.contains(QStringLiteral("box: 程序发生运行时错误")), qPrintable(out));
-        // The number of bytes asked for is in the report.
-        QVERIFY2(QRegularExpression(QStringLiteral("无法分配 \\d{9,} 字节")).match(err).hasMatch(), qPrintable(err));
+        QVERIFY2(QRegularExpression(report).match(err).hasMatch(), qPrintable(err));
     }
 };
 
 int main(int argc, char** argv) {
     if (argc >= 3 && QByteArray(argv[1]) == "--child") return Child(argc, argv, QString::fromUtf8(argv[2]));
     QCoreApplication app(argc, argv);
-    tst_OutOfMemory test;
+    tst_FatalStop test;
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "out_of_memory_test.moc"
+#include "fatal_stop_test.moc"

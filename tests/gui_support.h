@@ -38,30 +38,35 @@ public:
     ~LoadedWindow() { ShutDown(); }
 
     MainWindow* window() const { return CurrentMainWindow(); }
-    template <class T = QWidget>
-    T* control(const char* name) const {
-        return window()->findChild<T*>(QString::fromUtf8(name));
+    // The widget of a control, found by its name.
+    template <class T = QWidget, class Name>
+    T* control(Name name) const {
+        return window()->findChild<T*>(Widget(name));
+    }
+    template <class Name>
+    static QString Widget(Name name) {
+        return QString::fromUtf8(name.text.data(), static_cast<qsizetype>(name.text.size()));
     }
 };
 
 // The text of an edit box or the caption of a label, through the control
 // access the program uses, as UTF-8.
-inline QString ReadBox(const char* name) {
+inline QString ReadBox(EditBoxName name) {
     Text text;
     if (!ReadText(name, text)) return QStringLiteral("<gone>");
     return ToQString(text);
 }
-inline QByteArray ReadBoxBytes(const char* name) {
+inline QByteArray ReadBoxBytes(EditBoxName name) {
     Text text;
     ReadText(name, text);
     return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
 }
-inline QString ReadLabel(const char* name) {
+inline QString ReadLabel(LabelName name) {
     Text text;
     if (!ReadCaption(name, text)) return QStringLiteral("<gone>");
     return ToQString(text);
 }
-inline void SetBox(const char* name, const QString& text) { WriteText(name, ToText(text)); }
+inline void SetBox(EditBoxName name, const QString& text) { WriteText(name, ToText(text)); }
 
 // Answers modal widgets as they open, in order. Each step gets the widget;
 // a message box that no step is left for is recorded and dismissed with its
@@ -145,9 +150,9 @@ private:
 
 // Clicks a button of the main window with the mouse, as a user does: the
 // click goes through the window system, so a modal box blocks it.
-inline void Click(const char* button) {
+inline void Click(ButtonName button) {
     MainWindow* window = CurrentMainWindow();
-    auto* b = window->findChild<QPushButton*>(QString::fromUtf8(button));
+    auto* b = window->findChild<QPushButton*>(LoadedWindow::Widget(button));
     const QPoint at = b->mapTo(window, b->rect().center());
     QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
 }

@@ -8,10 +8,11 @@
 #   3. the window closed in the middle of a long run: it goes at once, no
 #      message follows, and the program ends with status 0;
 #   4. Alt+F4 closes it through the window manager, status 0.
-# Usage: real_window.sh PROGRAM OUTPUT_FOLDER
+# Usage: real_window.sh PROGRAM OUTPUT_FOLDER FORM_GEOMETRY
 set -euo pipefail
 program=$1
 out=$2
+form_geometry=$3
 source "$(dirname "$0")/x_server.sh"
 start_x_server with-window-manager
 
@@ -52,7 +53,15 @@ dismiss_message() {
     for _ in $(seq 100); do [ -z "$(windows_named '信息：')" ] && return 0; sleep 0.05; done
     fail "the message box stayed"
 }
-click() { xdotool mousemove --window "$wid" "$1" "$2" click 1; sleep 0.2; }
+# Clicks the middle of a control, at the place the form gives it.
+click() {
+    local place
+    place=$("$form_geometry" | awk -v name="$1" '$1 == name {print $2, $3}')
+    [ -n "$place" ] || fail "the form has no control $1"
+    # shellcheck disable=SC2086
+    xdotool mousemove --window "$wid" $place click 1
+    sleep 0.2
+}
 # Waits for the program to end and sets `status` to its exit status.
 end_status() {
     status=0
@@ -79,9 +88,9 @@ echo "ok 1 - centred ${outer_w}x${outer_h} at $frame_x,$frame_y, screenshot $out
 
 # 2. Generate with the initial form, export through the save dialog.
 start_program
-click 260 184            # 生成账号
+click 按钮1              # 生成账号
 dismiss_message          # 账号生成完毕！
-click 260 224            # 导出数据
+click 按钮2              # 导出数据
 for _ in $(seq 100); do
     active=$(xdotool getactivewindow 2>/dev/null || true)
     [ -n "$active" ] && [ "$active" != "$wid" ] && break
@@ -106,10 +115,10 @@ echo "ok 2 - generated and exported 100 lines, 1300 bytes"
 
 # 3. Close in the middle of a long run.
 start_program
-click 256 76             # 编辑框5
+click 编辑框5
 xdotool key ctrl+a
 xdotool type "2147483647"
-click 260 184            # 生成账号
+click 按钮1              # 生成账号
 sleep 1.5
 kill -0 "$app" 2>/dev/null || fail "the program ended during the run"
 xdotool key Escape

@@ -160,16 +160,41 @@ const Cp936Row kCp936[] = {
     {"full-width", u"０～", "\xA3\xB0\xA1\xAB"},
     {"euro is one byte", u"€", "\x80"},
     {"first and last generated pair", u"鞍谮", "\xB0\xB0\xDA\xDA"},
-    {"outside: a-umlaut", u"ä", "\x81\x30\x97\x38"},
-    {"outside: emoji", u"😀", "\x8B\x31\xFE\x32"},
-    {"outside: zero", std::u16string(1, u'\0'), "\x81\x30\x81\x30"},
-    {"outside: lone surrogate", std::u16string(1, char16_t(0xD800)), "\x85\x33\xF0\x36"},
 };
+
+// Characters that code page 936 has no code for.
+const std::u16string kOutside[] = {u"ä", u"😀", std::u16string(1, u'\0'), std::u16string(1, char16_t(0xD800)),
+                                   u"\U0010FFFF"};
 
 TEST(Cp936, EncodeAndDecode) {
     for (const Cp936Row& row : kCp936) {
         EXPECT_EQ(EncodeCp936(row.unicode).view(), row.bytes) << row.name;
         EXPECT_EQ(DecodeCp936(row.bytes), row.unicode) << row.name;
+    }
+}
+
+TEST(Cp936, CharactersOutsideTheCodePageComeBackUnchanged) {
+    for (const std::u16string& character : kOutside) {
+        const Text held = EncodeCp936(u"a" + character + u"中");
+        EXPECT_EQ(DecodeCp936(held.view()), u"a" + character + u"中");
+        EXPECT_EQ(held.view().find('\0'), std::string_view::npos);
+        // Found before it could reach a file, on its own line.
+        const Text twoLines = EncodeCp936(u"中文\r\nx" + character);
+        const auto found = FindUnsavable(twoLines.view());
+        ASSERT_TRUE(found);
+        EXPECT_EQ(found->line, 2u);
+    }
+}
+
+TEST(Cp936, NoPairOfTheCodePageLooksLikeAHeldCharacter) {
+    // A held character starts with a lead byte and a digit; the code page
+    // never pairs a lead byte with a digit, so its own text is never misread.
+    for (unsigned lead = 0x81; lead <= 0xFE; ++lead) {
+        for (char digit = '0'; digit <= '9'; ++digit) {
+            const char pair[2] = {static_cast<char>(lead), digit};
+            const std::u16string decoded = DecodeCp936(std::string_view(pair, 2));
+            EXPECT_EQ(decoded, std::u16string(u"\uFFFD") + char16_t(digit)) << std::hex << lead;
+        }
     }
 }
 

@@ -19,8 +19,6 @@ constexpr std::array<std::array<Pattern, 3>, 8> kBlankPatterns{{
 
 }  // namespace
 
-bool IsBlankCount(const Text& count) { return count.empty() || count.view() == "0"; }
-
 FormatVerdict CheckFormat(const CountReader& read) {
     static const Text empty;
     static const Text zero = Text::FromBytes("0");

@@ -12,13 +12,6 @@
 
 namespace {
 
-constexpr std::string_view kList = "编辑框1";
-constexpr std::string_view kCountBoxes[3] = {"编辑框2", "编辑框3", "编辑框4"};
-constexpr std::string_view kAccountCount = "编辑框5";
-constexpr std::string_view kDomain = "编辑框6";
-constexpr std::string_view kMailOption = "选择框1";
-constexpr std::string_view kStatus = "标签6";
-
 struct Texts {
     Text blankFormat = TextFromUtf8("请正确设置账号格式！");
     Text progressHead = TextFromUtf8("  正在生成第");
@@ -51,18 +44,18 @@ bool AppendAccount(std::int32_t number) {
     const Text digitPart = RandomDigits(digits);
     const Text account = ConcatText(letterPart, hanziPart, digitPart);
 
-    if (!WriteCaption(kStatus, ConcatText(Say().progressHead, IntToText(number), Say().progressTail))) return false;
+    if (!WriteCaption(标签6, ConcatText(Say().progressHead, IntToText(number), Say().progressTail))) return false;
     int mail = 0;
-    if (!ReadChecked(kMailOption, mail)) return false;
+    if (!ReadChecked(选择框1, mail)) return false;
     Text domain;
-    if (mail == 1 && !ReadText(kDomain, domain)) return false;
-    return AppendText(kList, AccountLine(account, mail == 1 ? &domain : nullptr));
+    if (mail == 1 && !ReadText(编辑框6, domain)) return false;
+    return AppendText(编辑框1, AccountLine(account, mail == 1 ? &domain : nullptr));
 }
 
 }  // namespace
 
 void GenerateAccounts() {
-    if (!WriteText(kList, Text())) return;
+    if (!WriteText(编辑框1, Text())) return;
 
     const FormatVerdict verdict = CheckFormat([](int box, Text& out) { return ReadText(kCountBoxes[box], out); });
     if (verdict == FormatVerdict::Unreadable) return;
@@ -72,13 +65,13 @@ void GenerateAccounts() {
     }
 
     Text countText;
-    if (!ReadText(kAccountCount, countText)) return;
+    if (!ReadText(编辑框5, countText)) return;
     const std::int32_t count = TextToInt(countText);
     for (std::int32_t number = 1; number <= count; ++number) {
         if (!AppendAccount(number)) return;  // the window was closed: end quietly
         if (number == count) break;          // count may be the largest int
     }
 
-    if (!WriteCaption(kStatus, Say().doneStatus)) return;
+    if (!WriteCaption(标签6, Say().doneStatus)) return;
     ShowMessage(Say().doneMessage);
 }

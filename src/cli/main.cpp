@@ -20,11 +20,9 @@
 #include "export/file_writer.h"
 #include "text/cp936.h"
 #include "text/number.h"
+#include "version.h"
 
 namespace {
-
-constexpr const char* kName = "account-generator-cli";
-constexpr const char* kVersionText = "1.0.0";
 
 std::uint32_t g_seed = 0;
 std::uint32_t SeedTick() { return g_seed; }
@@ -54,7 +52,7 @@ public:
     }
     int Flush() {
         if (error_ || buffer_.empty()) return error_;
-        error_ = path_ ? file_.Write(buffer_).error : WriteStandardOutput(buffer_);
+        error_ = path_ ? file_.Write(buffer_).error : WriteAll(STDOUT_FILENO, buffer_);
         buffer_.clear();
         return error_;
     }
@@ -66,18 +64,6 @@ public:
 
 private:
     static constexpr std::size_t kBufferBytes = 1 << 20;
-
-    static int WriteStandardOutput(std::string_view bytes) {
-        while (!bytes.empty()) {
-            const ssize_t written = write(STDOUT_FILENO, bytes.data(), bytes.size());
-            if (written < 0) {
-                if (errno == EINTR) continue;
-                return errno;
-            }
-            bytes.remove_prefix(static_cast<std::size_t>(written));
-        }
-        return 0;
-    }
 
     std::optional<std::string> path_;
     SafeFileWriter file_;
@@ -116,7 +102,7 @@ private:
 };
 
 int Fail(const std::string& message, int status) {
-    std::fprintf(stderr, "%s: %s\n", kName, message.c_str());
+    std::fprintf(stderr, "%s: %s\n", kProgramName, message.c_str());
     return status;
 }
 
@@ -129,7 +115,7 @@ int main(int argc, char** argv) {
     CliOptions options;
     switch (ParseCommandLine(argc, argv, options)) {
     case ParseOutcome::Help: PrintHelp(); return 0;
-    case ParseOutcome::Version: std::printf("%s %s\n", kName, kVersionText); return 0;
+    case ParseOutcome::Version: std::printf("%s %s\n", kProgramName, kProgramVersion); return 0;
     case ParseOutcome::BadUse: return 2;
     case ParseOutcome::Run: break;
     }

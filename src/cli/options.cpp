@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr const char* kName = "account-generator-cli";
-
 enum Option { kLetters = 1000, kHanzi, kDigits, kCount, kDomain, kOutput, kEncoding, kSeed, kUnique, kHelp, kVersion };
 
 const option kOptions[] = {
@@ -22,7 +20,7 @@ const option kOptions[] = {
     {"version", no_argument, nullptr, kVersion},         {nullptr, 0, nullptr, 0},
 };
 
-void TryHelp() { std::fprintf(stderr, "Try '%s --help' for more information.\n", kName); }
+void TryHelp() { std::fprintf(stderr, "Try '%s --help' for more information.\n", kProgramName); }
 
 }  // namespace
 
@@ -53,7 +51,7 @@ void PrintHelp() {
         "character. A format whose three counts are all empty or \"0\" is refused.\n"
         "\n"
         "Exit status: 0 done, 1 the output could not be written, 2 bad use.\n",
-        kName);
+        kProgramName);
 }
 
 ParseOutcome ParseCommandLine(int argc, char** argv, CliOptions& options) {
@@ -76,7 +74,7 @@ ParseOutcome ParseCommandLine(int argc, char** argv, CliOptions& options) {
                 options.utf8 = true;
             } else {
                 std::fprintf(stderr, "%s: invalid argument '%s' for '--encoding'\nValid arguments are: gbk, utf-8\n",
-                             kName, optarg);
+                             kProgramName, optarg);
                 TryHelp();
                 return ParseOutcome::BadUse;
             }
@@ -86,7 +84,7 @@ ParseOutcome ParseCommandLine(int argc, char** argv, CliOptions& options) {
             errno = 0;
             const unsigned long long value = std::strtoull(optarg, &end, 10);
             if (!*optarg || *end || errno || value > 0xFFFFFFFFull || optarg[0] == '-') {
-                std::fprintf(stderr, "%s: invalid seed '%s': a number from 0 to 4294967295\n", kName, optarg);
+                std::fprintf(stderr, "%s: invalid seed '%s': a number from 0 to 4294967295\n", kProgramName, optarg);
                 TryHelp();
                 return ParseOutcome::BadUse;
             }
@@ -102,7 +100,7 @@ ParseOutcome ParseCommandLine(int argc, char** argv, CliOptions& options) {
         }
     }
     if (optind < argc) {
-        std::fprintf(stderr, "%s: unexpected argument '%s'\n", kName, argv[optind]);
+        std::fprintf(stderr, "%s: unexpected argument '%s'\n", kProgramName, argv[optind]);
         TryHelp();
         return ParseOutcome::BadUse;
     }

@@ -5,6 +5,9 @@
 #include <optional>
 #include <string>
 
+// The name the tool gives itself in messages.
+inline constexpr const char* kProgramName = "account-generator-cli";
+
 struct CliOptions {
     // Counts stay texts, read as the window reads its boxes.
     std::string letters = "";

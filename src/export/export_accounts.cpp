@@ -13,9 +13,6 @@
 
 namespace {
 
-constexpr std::string_view kList = "编辑框1";
-constexpr std::string_view kDialog = "导出对话框";
-
 std::string DescribeError(int error) {
     switch (error) {
     case ENOENT: return "文件夹不存在。";
@@ -39,15 +36,15 @@ std::string DescribeError(int error) {
 
 void ExportAccounts() {
     FileDialogSettings settings;
-    if (!ReadDialogSettings(kDialog, settings)) return;
+    if (!ReadDialogSettings(导出对话框, settings)) return;
     settings.filter = TextFromUtf8("文本文件(*.txt)|*.txt");
-    if (!WriteDialogSettings(kDialog, settings)) return;
-    if (!ShowFileDialog(kDialog)) return;
+    if (!WriteDialogSettings(导出对话框, settings)) return;
+    if (!ShowFileDialog(导出对话框)) return;
 
     Bytes bytes;
     {
         Text list;
-        if (!ReadText(kList, list)) return;
+        if (!ReadText(编辑框1, list)) return;
         bytes = TextToBytes(list);
     }
     if (const auto unsavable = FindUnsavable(bytes.view())) {
@@ -57,7 +54,7 @@ void ExportAccounts() {
         return;
     }
 
-    if (!ReadDialogSettings(kDialog, settings)) return;
+    if (!ReadDialogSettings(导出对话框, settings)) return;
     const WriteResult written = WriteBytesToFile(settings.fileName, {&bytes});
     if (written.ok()) {
         ShowMessage(TextFromUtf8("数据导出成功！"));

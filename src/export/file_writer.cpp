@@ -48,6 +48,8 @@ mode_t NewFileMode() {
     return 0666 & ~mask;
 }
 
+}  // namespace
+
 int WriteAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t written = write(fd, bytes.data(), bytes.size());
@@ -55,13 +57,11 @@ int WriteAll(int fd, std::string_view bytes) {
             if (errno == EINTR) continue;
             return errno;
         }
-        if (written == 0) return EIO;
+        if (written == 0) return EIO;  // no progress and no error: never loop on it
         bytes.remove_prefix(static_cast<std::size_t>(written));
     }
     return 0;
 }
-
-}  // namespace
 
 SafeFileWriter::~SafeFileWriter() { Abandon(); }
 

@@ -21,6 +21,10 @@ struct WriteResult {
     bool ok() const { return error == 0; }
 };
 
+// Writes every byte to `fd`, however many calls that takes; 0 or the errno
+// of the failure.
+int WriteAll(int fd, std::string_view bytes);
+
 class SafeFileWriter {
 public:
     SafeFileWriter() = default;

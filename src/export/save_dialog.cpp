@@ -74,7 +74,7 @@ private:
 
 }  // namespace
 
-bool ShowFileDialog(std::string_view fileDialog) {
+bool ShowFileDialog(FileDialogName fileDialog) {
     FileDialogSettings settings;
     if (!ReadDialogSettings(fileDialog, settings)) return false;
 
@@ -83,8 +83,8 @@ bool ShowFileDialog(std::string_view fileDialog) {
     // desktop theme.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setWindowModality(Qt::ApplicationModal);
-    dialog.setAcceptMode(settings.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(settings.save || !settings.fileMustExist ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !settings.promptOverwrite);
     if (!settings.title.empty()) dialog.setWindowTitle(ToQString(settings.title));
 
@@ -95,7 +95,7 @@ bool ShowFileDialog(std::string_view fileDialog) {
         dialog.setNameFilters(filters);
         const FileType& preselected = types[qBound(0, settings.filterIndex, static_cast<int>(types.size()) - 1)];
         dialog.selectNameFilter(preselected.nameFilter);
-        if (!settings.defaultExtension.empty()) dialog.setDefaultSuffix(preselected.extension);
+        if (settings.addsExtension) dialog.setDefaultSuffix(preselected.extension);
     }
 
     const QString fileName = ToQString(settings.fileName);

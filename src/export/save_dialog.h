@@ -10,6 +10,6 @@
 // does not exist. On confirmation the full path goes into the control's file
 // name and the result is true; on cancel nothing changes.
 
-#include <string_view>
+#include "shell/control_names.h"
 
-bool ShowFileDialog(std::string_view fileDialog);
+bool ShowFileDialog(FileDialogName fileDialog);

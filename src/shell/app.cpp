@@ -66,7 +66,7 @@ void LowerDispatchLock() {
 }
 bool DispatchLocked() { return g_shell.dispatchLock > 0; }
 
-void RunHandler(void (*handler)()) {
+void RunHandler(Handler handler) {
     if (!handler || DispatchLocked() || g_shell.quitRequested) return;
     handler();
 }
@@ -87,7 +87,7 @@ void LoadMainWindow(const std::vector<HandlerBinding>& handlers) {
     if (!QGuiApplication::primaryScreen()) StopWithRuntimeError(TextFromUtf8("加载启动窗口失败。"));
     QCoreApplication::processEvents();
     RaiseDispatchLock();
-    auto* window = new MainWindow(form, handlers);
+    auto* window = new MainWindow(form, handlers, {&RunHandler, [] { RequestQuit(0); }});
     SetCurrentMainWindow(window);
     window->ShowAndActivate();
     QCoreApplication::processEvents();

@@ -11,10 +11,7 @@
 
 #include <vector>
 
-struct HandlerBinding {
-    const char* name;  // as the form names it
-    void (*run)();
-};
+#include "shell/form.h"
 
 // The whole program; returns the exit status.
 int RunProgram(int& argc, char** argv, const std::vector<HandlerBinding>& handlers);
@@ -32,4 +29,4 @@ void LowerDispatchLock();
 bool DispatchLocked();
 // Runs a bound handler, unless the dispatch lock is raised or the program is
 // quitting.
-void RunHandler(void (*handler)());
+void RunHandler(Handler handler);

@@ -2,52 +2,82 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <string>
 
 #include "shell/label.h"
 #include "shell/list_box.h"
 #include "shell/main_window.h"
+#include "shell/message.h"
 #include "shell/qt_text.h"
+#include "text/cp936.h"
 
 namespace {
 
+const char* KindName(ControlKind kind) {
+    switch (kind) {
+    case ControlKind::Label: return "标签";
+    case ControlKind::FileDialog: return "文件对话框";
+    case ControlKind::Button: return "按钮";
+    case ControlKind::EditBox: return "编辑框";
+    case ControlKind::CheckBox: return "选择框";
+    }
+    return "控件";
+}
+
+[[noreturn]] void NoSuchControl(std::string_view name, ControlKind kind) {
+    StopWithRuntimeError(TextFromUtf8("程序错误：窗口中没有名为“" + std::string(name) + "”的" + KindName(kind) + "。"));
+}
+
+// The control, or null once the window is closed. A name that the form does
+// not hold as that kind ends the program: it is a fault, not a closed window.
 MainWindow::Control* Find(std::string_view name, ControlKind kind) {
+    const ControlDescription* described = FindControl(MainWindowForm(), name);
+    if (!described || described->kind != kind) NoSuchControl(name, kind);
     MainWindow* window = CurrentMainWindow();
-    return window ? window->Find(name, kind) : nullptr;
+    return window ? window->Find(name) : nullptr;
+}
+
+// The control's widget as the class its kind is built with.
+template <class Widget>
+Widget* As(MainWindow::Control* control, std::string_view name) {
+    auto* widget = qobject_cast<Widget*>(control->widget);
+    if (!widget) NoSuchControl(name, control->kind);
+    return widget;
 }
 
 }  // namespace
 
-bool ReadText(std::string_view editBox, Text& out) {
-    MainWindow::Control* control = Find(editBox, ControlKind::EditBox);
+bool ReadText(EditBoxName editBox, Text& out) {
+    MainWindow::Control* control = Find(editBox.text, ControlKind::EditBox);
     if (!control) return false;
     if (auto* list = qobject_cast<ListBox*>(control->widget)) {
         out = list->Content();
     } else {
-        out = ToText(static_cast<QLineEdit*>(control->widget)->text());
+        out = ToText(As<QLineEdit>(control, editBox.text)->text());
     }
     return true;
 }
 
-bool WriteText(std::string_view editBox, const Text& text) {
-    MainWindow::Control* control = Find(editBox, ControlKind::EditBox);
+bool WriteText(EditBoxName editBox, const Text& text) {
+    MainWindow::Control* control = Find(editBox.text, ControlKind::EditBox);
     if (!control) return false;
     if (auto* list = qobject_cast<ListBox*>(control->widget)) {
         list->Replace(ToQString(text));
     } else {
-        auto* line = static_cast<QLineEdit*>(control->widget);
+        auto* line = As<QLineEdit>(control, editBox.text);
         line->setText(ToQString(text));
         line->setCursorPosition(0);
     }
     return true;
 }
 
-bool AppendText(std::string_view editBox, const Text& text) {
-    MainWindow::Control* control = Find(editBox, ControlKind::EditBox);
+bool AppendText(EditBoxName editBox, const Text& text) {
+    MainWindow::Control* control = Find(editBox.text, ControlKind::EditBox);
     if (!control) return false;
     if (auto* list = qobject_cast<ListBox*>(control->widget)) {
         list->Append(ToQString(text));
     } else {
-        auto* line = static_cast<QLineEdit*>(control->widget);
+        auto* line = As<QLineEdit>(control, editBox.text);
         const int cursor = line->cursorPosition();
         line->setText(line->text() + ToQString(text));
         line->setCursorPosition(cursor);
@@ -55,43 +85,43 @@ bool AppendText(std::string_view editBox, const Text& text) {
     return true;
 }
 
-bool WriteCaption(std::string_view label, const Text& caption) {
-    MainWindow::Control* control = Find(label, ControlKind::Label);
+bool WriteCaption(LabelName label, const Text& caption) {
+    MainWindow::Control* control = Find(label.text, ControlKind::Label);
     if (!control) return false;
-    static_cast<Label*>(control->widget)->SetCaption(ToQString(caption));
+    As<Label>(control, label.text)->SetCaption(ToQString(caption));
     return true;
 }
 
-bool ReadCaption(std::string_view label, Text& out) {
-    MainWindow::Control* control = Find(label, ControlKind::Label);
+bool ReadCaption(LabelName label, Text& out) {
+    MainWindow::Control* control = Find(label.text, ControlKind::Label);
     if (!control) return false;
-    out = ToText(static_cast<Label*>(control->widget)->Caption());
+    out = ToText(As<Label>(control, label.text)->Caption());
     return true;
 }
 
-bool ReadChecked(std::string_view checkBox, int& out) {
-    MainWindow::Control* control = Find(checkBox, ControlKind::CheckBox);
+bool ReadChecked(CheckBoxName checkBox, int& out) {
+    MainWindow::Control* control = Find(checkBox.text, ControlKind::CheckBox);
     if (!control) return false;
-    out = static_cast<QCheckBox*>(control->widget)->isChecked() ? 1 : 0;
+    out = As<QCheckBox>(control, checkBox.text)->isChecked() ? 1 : 0;
     return true;
 }
 
-bool WriteChecked(std::string_view checkBox, int state) {
-    MainWindow::Control* control = Find(checkBox, ControlKind::CheckBox);
+bool WriteChecked(CheckBoxName checkBox, int state) {
+    MainWindow::Control* control = Find(checkBox.text, ControlKind::CheckBox);
     if (!control) return false;
-    static_cast<QCheckBox*>(control->widget)->setChecked(state == 1);
+    As<QCheckBox>(control, checkBox.text)->setChecked(state == 1);
     return true;
 }
 
-bool ReadDialogSettings(std::string_view fileDialog, FileDialogSettings& out) {
-    MainWindow::Control* control = Find(fileDialog, ControlKind::FileDialog);
+bool ReadDialogSettings(FileDialogName fileDialog, FileDialogSettings& out) {
+    MainWindow::Control* control = Find(fileDialog.text, ControlKind::FileDialog);
     if (!control) return false;
     out = control->dialog;
     return true;
 }
 
-bool WriteDialogSettings(std::string_view fileDialog, const FileDialogSettings& settings) {
-    MainWindow::Control* control = Find(fileDialog, ControlKind::FileDialog);
+bool WriteDialogSettings(FileDialogName fileDialog, const FileDialogSettings& settings) {
+    MainWindow::Control* control = Find(fileDialog.text, ControlKind::FileDialog);
     if (!control) return false;
     control->dialog = settings;
     return true;

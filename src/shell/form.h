@@ -4,6 +4,7 @@
 // (main_window.cpp); handlers are bound by the names given here.
 
 #include <array>
+#include <string_view>
 
 enum class ControlKind { Label, FileDialog, Button, EditBox, CheckBox };
 
@@ -14,21 +15,23 @@ enum class EditStyle {
     SingleLeft,
 };
 
-// The stored settings of a file dialog control.
+// The stored settings of the save dialog that a file dialog control shows.
 struct FileDialogDescription {
-    bool save;
     const char* title;
     const char* fileName;
     const char* filter;
     int filterIndex;
     const char* initialDirectory;
-    const char* defaultExtension;
-    bool fileMustExist, promptOverwrite, pathMustExist;
+    // The form's "default extension" holds the filter text itself rather than
+    // an extension; all it says is that a name typed without an extension
+    // gets the one of the preselected file type.
+    bool addsExtension;
+    bool promptOverwrite, pathMustExist;
 };
 
 struct ControlDescription {
     ControlKind kind;
-    const char* name;
+    std::string_view name;
     int left, top, width, height;  // in the window's client area
     bool visible, disabled, tabStop;
     int tabOrder;
@@ -43,7 +46,6 @@ struct WindowDescription {
     const char* caption;
     int outerWidth, outerHeight;  // frame and caption bar included
     bool escapeCloses;
-    bool enterMovesFocus;
 };
 
 struct FormDescription {
@@ -52,3 +54,13 @@ struct FormDescription {
 };
 
 const FormDescription& MainWindowForm();
+
+// The control of that name, or null when the form has none.
+const ControlDescription* FindControl(const FormDescription& form, std::string_view name);
+
+// A routine of the program that a click can run.
+using Handler = void (*)();
+struct HandlerBinding {
+    const char* name;  // as the form names it
+    Handler run;
+};

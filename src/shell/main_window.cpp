@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #include "shell/icon.h"
 #include "shell/label.h"
@@ -22,26 +23,24 @@ namespace {
 
 MainWindow* g_window = nullptr;
 
-void (*FindHandler(const std::vector<HandlerBinding>& handlers, const char* name))() {
+Handler FindHandler(const std::vector<HandlerBinding>& handlers, const char* name) {
     for (const HandlerBinding& binding : handlers) {
         if (std::strcmp(binding.name, name) == 0) return binding.run;
     }
     return nullptr;
 }
 
-QString Utf8(const char* text) { return QString::fromUtf8(text); }
+QString Utf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 FileDialogSettings DialogSettings(const FileDialogDescription* form) {
     FileDialogSettings settings;
     if (!form) return settings;
-    settings.save = form->save;
     settings.title = TextFromUtf8(form->title);
     settings.fileName = TextFromUtf8(form->fileName);
     settings.filter = TextFromUtf8(form->filter);
     settings.filterIndex = form->filterIndex;
     settings.initialDirectory = TextFromUtf8(form->initialDirectory);
-    settings.defaultExtension = TextFromUtf8(form->defaultExtension);
-    settings.fileMustExist = form->fileMustExist;
+    settings.addsExtension = form->addsExtension;
     settings.promptOverwrite = form->promptOverwrite;
     settings.pathMustExist = form->pathMustExist;
     return settings;
@@ -58,10 +57,11 @@ bool FormIsComplete(const FormDescription& form, const std::vector<HandlerBindin
     });
 }
 
-MainWindow::MainWindow(const FormDescription& form, const std::vector<HandlerBinding>& handlers)
+MainWindow::MainWindow(const FormDescription& form, const std::vector<HandlerBinding>& handlers, ShellHooks hooks)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                            Qt::WindowCloseButtonHint),
-      description_(form.window) {
+      description_(form.window),
+      hooks_(std::move(hooks)) {
     setObjectName(QStringLiteral("MainWindow"));
     setWindowTitle(Utf8(description_.caption));
     setWindowIcon(ProgramIcon());
@@ -107,8 +107,8 @@ QWidget* MainWindow::CreateControl(const ControlDescription& control, const std:
         button->setAutoDefault(false);
         button->setDefault(false);
         if (control.onClick) {
-            void (*run)() = FindHandler(handlers, control.onClick);
-            connect(button, &QPushButton::clicked, this, [run] { RunHandler(run); });
+            const Handler run = FindHandler(handlers, control.onClick);
+            connect(button, &QPushButton::clicked, this, [this, run] { hooks_.dispatch(run); });
         }
         widget = button;
         break;
@@ -135,10 +135,9 @@ QWidget* MainWindow::CreateControl(const ControlDescription& control, const std:
     return widget;
 }
 
-MainWindow::Control* MainWindow::Find(std::string_view name, ControlKind kind) {
+MainWindow::Control* MainWindow::Find(std::string_view name) {
     auto found = controls_.find(name);
-    if (found == controls_.end() || found->second.kind != kind) return nullptr;
-    return &found->second;
+    return found == controls_.end() ? nullptr : &found->second;
 }
 
 void MainWindow::ShowAndActivate() {
@@ -175,7 +174,6 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
         if (qobject_cast<ListBox*>(watched)) break;
-        if (press && description_.enterMovesFocus) MoveFocus(qobject_cast<QWidget*>(watched), 1);
         return true;  // no default button: Enter presses nothing
     default: break;
     }
@@ -190,7 +188,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     tabRing_.clear();
     // The widgets themselves go at shutdown, once no handler can be running
     // inside one of them; from here on the program cannot reach them.
-    RequestQuit(0);
+    hooks_.closed();
 }
 
 void MainWindow::showEvent(QShowEvent* event) {

@@ -1,19 +1,19 @@
 #pragma once
 // The program's only window, built from the form description (form.h).
 //
-// Flow of the program through it: a click on a button runs its bound handler
-// (RunHandler in app.h); handlers read and write the controls by name
+// Flow of the program through it: a click on a button hands its bound handler
+// to the shell's dispatch; handlers read and write the controls by name
 // (controls.h), and the window paints what they wrote at the next processing
 // of events. The window's own keyboard handling comes before any control:
 // Tab and Shift+Tab walk the tab ring, Esc closes the window, Enter is left to
 // the multi-line box and does nothing elsewhere.
 
 #include <QWidget>
+#include <functional>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
-#include "shell/app.h"
 #include "shell/controls.h"
 #include "shell/form.h"
 #include "shell/frame_clock.h"
@@ -25,12 +25,18 @@ public:
         QWidget* widget;            // null for the file dialog
         FileDialogSettings dialog;  // the file dialog's settings
     };
+    // What the window asks of the shell: to run a clicked button's handler,
+    // and to know that the window has closed.
+    struct ShellHooks {
+        std::function<void(Handler)> dispatch;
+        std::function<void()> closed;
+    };
 
-    MainWindow(const FormDescription& form, const std::vector<HandlerBinding>& handlers);
+    MainWindow(const FormDescription& form, const std::vector<HandlerBinding>& handlers, ShellHooks hooks);
 
     // Null once the window has been closed: its controls are gone for the
     // program from that moment on.
-    Control* Find(std::string_view name, ControlKind kind);
+    Control* Find(std::string_view name);
     bool IsClosed() const { return closed_; }
     void ShowAndActivate();
 
@@ -47,6 +53,7 @@ private:
     void KeepOuterSize();
 
     const WindowDescription& description_;
+    ShellHooks hooks_;
     FrameClock frameClock_;
     std::unordered_map<std::string_view, Control> controls_;
     std::vector<QWidget*> tabRing_;

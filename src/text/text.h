@@ -36,7 +36,9 @@ public:
     std::size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
     std::string_view view() const { return {data(), size_}; }
-    unsigned char operator[](std::size_t i) const { return static_cast<unsigned char>(block_[i]); }
+    // Byte i, for i up to size(); byte size() is the terminating zero, so the
+    // empty text reads as a single zero byte.
+    unsigned char operator[](std::size_t i) const { return static_cast<unsigned char>(data()[i]); }
 
     friend bool operator==(const Text& a, const Text& b) { return a.view() == b.view(); }
     friend bool operator!=(const Text& a, const Text& b) { return !(a == b); }
