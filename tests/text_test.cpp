@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iconv.h>
+
 #include <string>
 
 #include "text/cp936.h"
@@ -160,6 +162,9 @@ const Cp936Row kCp936[] = {
     {"full-width", u"０～", "\xA3\xB0\xA1\xAB"},
     {"euro is one byte", u"€", "\x80"},
     {"first and last generated pair", u"鞍谮", "\xB0\xB0\xDA\xDA"},
+    // The private-use codes, as Windows writes them.
+    {"user-defined area", u"\uE000\uE765", "\xAA\xA1\xA7\xA0"},
+    {"byte FF", u"\uF8F5", "\xFF"},
 };
 
 // Characters that code page 936 has no code for.
@@ -200,9 +205,7 @@ TEST(Cp936, NoPairOfTheCodePageLooksLikeAHeldCharacter) {
 
 TEST(Cp936, BrokenBytesDecodeAsReplacement) {
     EXPECT_EQ(DecodeCp936("a\xB0"), u"a\uFFFD");  // lead byte at the end
-    EXPECT_EQ(DecodeCp936("\xFF"
-                          "b"),
-              u"\uFFFDb");  // never a lead byte
+    EXPECT_EQ(DecodeCp936("\x81\x7F"), u"\uFFFD\x7F");  // 0x7F is never a trail byte
     EXPECT_EQ(DecodeCp936("\x81\x30z"),
               u"\uFFFD"
               "0z");  // a cut-off four-byte form
@@ -222,6 +225,38 @@ TEST(Cp936, EveryPairRoundTrips) {
     EXPECT_GT(characters, 21000);
 }
 
+TEST(Cp936, AgreesWithGlibcWhereGlibcHasTheCode) {
+    // glibc's CP936 lacks the private-use codes; everywhere else the two
+    // tables must be the same.
+    iconv_t glibc = iconv_open("UTF-16LE", "CP936");
+    if (glibc == reinterpret_cast<iconv_t>(-1)) GTEST_SKIP() << "glibc's CP936 converter is not installed here";
+    int compared = 0, privateUseOnlyHere = 0;
+    for (unsigned code = 0x80; code <= 0xFEFE; ++code) {
+        const bool single = code <= 0xFF;
+        if (single ? code >= 0x81 && code <= 0xFE : (code >> 8) < 0x81 || (code & 0xFF) < 0x40) continue;
+        const char bytes[2] = {static_cast<char>(single ? code : code >> 8), static_cast<char>(code & 0xFF)};
+        const std::size_t length = single ? 1 : 2;
+        char16_t theirs[4] = {};
+        char* in = const_cast<char*>(bytes);
+        char* out = reinterpret_cast<char*>(theirs);
+        std::size_t left = length, room = sizeof theirs;
+        iconv(glibc, nullptr, nullptr, nullptr, nullptr);
+        const bool glibcHasIt = iconv(glibc, &in, &left, &out, &room) != static_cast<std::size_t>(-1) &&
+                                sizeof theirs - room == 2 && theirs[0] != 0xFFFD;
+        const std::u16string ours = DecodeCp936(std::string_view(bytes, length));
+        if (glibcHasIt) {
+            ++compared;
+            EXPECT_EQ(ours, std::u16string(1, theirs[0])) << std::hex << code;
+        } else if (ours.size() == 1 && ours[0] != 0xFFFD) {
+            ++privateUseOnlyHere;
+            EXPECT_TRUE(ours[0] >= 0xE000 && ours[0] <= 0xF8FF) << std::hex << code;
+        }
+    }
+    iconv_close(glibc);
+    EXPECT_GT(compared, 21000);
+    EXPECT_EQ(privateUseOnlyHere, 2150);  // 2149 pairs and the byte FF
+}
+
 TEST(Cp936, FindUnsavable) {
     EXPECT_FALSE(FindUnsavable(EncodeCp936(u"abc\r\n中文€\r\n").view()));
     const auto found = FindUnsavable(EncodeCp936(u"abc\r\n中文\r\nxä").view());
@@ -232,15 +267,49 @@ TEST(Cp936, FindUnsavable) {
 }
 
 TEST(Cp936, Utf8) {
-    EXPECT_EQ(TextFromUtf8("账号生成完毕！").view(), "\xD5\xCB\xBA\xC5\xC9\xFA\xB3\xC9\xCD\xEA\xB1\xCF\xA3\xA1");
-    EXPECT_EQ(Cp936ToUtf8("cfr\xD8\xB7\xDA\xCD"
-                          "4862"),
-              "cfr胤谕4862");
-    EXPECT_EQ(Cp936ToUtf8(TextFromUtf8("ä😀").view()), "ä😀");
-    EXPECT_EQ(TextFromUtf8("\xFF"
-                           "a")
-                  .view(),
-              EncodeCp936(u"\uFFFDa").view());
+    EXPECT_EQ(ProgramText("账号生成完毕！").view(), "\xD5\xCB\xBA\xC5\xC9\xFA\xB3\xC9\xCD\xEA\xB1\xCF\xA3\xA1");
+    EXPECT_EQ(Cp936ToUtf8("cfr\xD8\xB7\xDA\xCD\x34\x38\x36\x32"), "cfr胤谕4862");
+    // The program's own texts show a malformed byte as U+FFFD.
+    EXPECT_EQ(ProgramText("\xFF\x61").view(), EncodeCp936(u"\uFFFDa").view());
+}
+
+TEST(Cp936, StrictUtf8) {
+    struct Case {
+        const char* name;
+        std::string_view bytes;
+        bool wellFormed;
+    } cases[] = {
+        {"ascii", "abc", true},
+        {"empty", "", true},
+        {"two bytes", "\xC3\xA4", true},
+        {"three bytes", "\xE4\xB8\xAD", true},
+        {"four bytes", "\xF0\x9F\x98\x80", true},
+        {"U+0000", std::string_view("a\0b", 3), true},
+        {"U+FFFF", "\xEF\xBF\xBF", true},
+        {"U+10FFFF", "\xF4\x8F\xBF\xBF", true},
+        {"just past U+10FFFF", "\xF4\x90\x80\x80", false},
+        {"lead F5", "\xF5\x80\x80\x80", false},
+        {"lead F8 taken for three bytes once", "\xF8\x80\x80", false},
+        {"lead FF", "\xFF", false},
+        {"overlong two bytes C0", "\xC0\x80", false},
+        {"overlong two bytes C1", "\xC1\xBF", false},
+        {"overlong three bytes", "\xE0\x9F\xBF", false},
+        {"overlong four bytes", "\xF0\x8F\xBF\xBF", false},
+        {"surrogate D800", "\xED\xA0\x80", false},
+        {"surrogate DFFF", "\xED\xBF\xBF", false},
+        {"surrogate pair (CESU-8)", "\xED\xA0\xBD\xED\xB8\x80", false},
+        {"lone continuation", "a\x80", false},
+        {"cut short", "\xE4\xB8", false},
+        {"continuation missing", "\xE4\x41\x42", false},
+    };
+    for (const Case& c : cases) {
+        const std::optional<Text> text = TextFromUtf8(c.bytes);
+        EXPECT_EQ(text.has_value(), c.wellFormed) << c.name;
+        // What is taken comes back byte for byte, whatever the code page holds.
+        if (text) {
+            EXPECT_EQ(Cp936ToUtf8(text->view()), c.bytes) << c.name;
+        }
+    }
 }
 
 }  // namespace

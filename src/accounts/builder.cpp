@@ -13,11 +13,11 @@
 namespace {
 
 struct Texts {
-    Text blankFormat = TextFromUtf8("请正确设置账号格式！");
-    Text progressHead = TextFromUtf8("  正在生成第");
-    Text progressTail = TextFromUtf8("个账号...");
-    Text doneStatus = TextFromUtf8("  账号生成完毕！");
-    Text doneMessage = TextFromUtf8("账号生成完毕！");
+    Text blankFormat = ProgramText("请正确设置账号格式！");
+    Text progressHead = ProgramText("  正在生成第");
+    Text progressTail = ProgramText("个账号...");
+    Text doneStatus = ProgramText("  账号生成完毕！");
+    Text doneMessage = ProgramText("账号生成完毕！");
 };
 
 const Texts& Say() {

@@ -120,7 +120,7 @@ int main(int argc, char** argv) {
     case ParseOutcome::Run: break;
     }
 
-    const Text counts[3] = {TextFromUtf8(options.letters), TextFromUtf8(options.hanzi), TextFromUtf8(options.digits)};
+    const Text counts[3] = {ProgramText(options.letters), ProgramText(options.hanzi), ProgramText(options.digits)};
     const FormatVerdict verdict = CheckFormat([&](int box, Text& out) {
         out = counts[box];
         return true;
@@ -130,11 +130,11 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::int32_t letters = TextToInt(counts[0]), hanzi = TextToInt(counts[1]), digits = TextToInt(counts[2]);
-    const std::int32_t count = TextToInt(TextFromUtf8(options.count));
+    const std::int32_t count = TextToInt(ProgramText(options.count));
 
     std::string domain;
     if (options.domain) {
-        const Text domainText = TextFromUtf8(*options.domain);
+        const Text domainText = ProgramText(*options.domain);
         if (!options.utf8) {
             if (const auto bad = FindUnsavable(domainText.view())) {
                 return Fail("the domain holds " + DescribeCharacter(bad->codePoint) +

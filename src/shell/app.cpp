@@ -1,10 +1,12 @@
 #include "shell/app.h"
 
+#include <signal.h>
 #include <unistd.h>
 #include <QApplication>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QSettings>
 
 #include <climits>
 #include <new>
@@ -83,8 +85,8 @@ bool QuitRequested() { return g_shell.quitRequested; }
 void LoadMainWindow(const std::vector<HandlerBinding>& handlers) {
     g_shell = Shell{};
     const FormDescription& form = MainWindowForm();
-    if (!FormIsComplete(form, handlers)) StopWithRuntimeError(TextFromUtf8("加载窗口数据失败。"));
-    if (!QGuiApplication::primaryScreen()) StopWithRuntimeError(TextFromUtf8("加载启动窗口失败。"));
+    if (!FormIsComplete(form, handlers)) StopWithRuntimeError(ProgramText("加载窗口数据失败。"));
+    if (!QGuiApplication::primaryScreen()) StopWithRuntimeError(ProgramText("加载启动窗口失败。"));
     QCoreApplication::processEvents();
     RaiseDispatchLock();
     auto* window = new MainWindow(form, handlers, {&RunHandler, [] { RequestQuit(0); }});
@@ -112,15 +114,28 @@ void ShutDown() {
     delete window;
 }
 
-int RunProgram(int& argc, char** argv, const std::vector<HandlerBinding>& handlers) {
-    EnterProgramFolder();
-    InstallMemoryReserve();
-    ShellApplication app(argc, argv);
+void PrepareProcess() { signal(SIGPIPE, SIG_IGN); }
+
+void PrepareApplication(QApplication& app) {
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setApplicationName(QStringLiteral("account-generator"));
     QApplication::setWindowIcon(ProgramIcon());
     QGuiApplication::setDesktopFileName(QStringLiteral("org.accountgenerator.AccountGenerator"));
     InstallChineseTranslations(app);
+    // The toolkit's settings live "inside" the program file, a regular file
+    // that can never be a folder: nothing is read from there and nothing can
+    // be written.
+    const QString nowhere = QCoreApplication::applicationFilePath() + QStringLiteral("/settings");
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, nowhere);
+    QSettings::setPath(QSettings::NativeFormat, QSettings::SystemScope, nowhere);
+}
+
+int RunProgram(int& argc, char** argv, const std::vector<HandlerBinding>& handlers) {
+    PrepareProcess();
+    EnterProgramFolder();
+    InstallMemoryReserve();
+    ShellApplication app(argc, argv);
+    PrepareApplication(app);
     LoadMainWindow(handlers);
     const int status = RunEventLoop();
     ShutDown();

@@ -16,6 +16,18 @@
 // The whole program; returns the exit status.
 int RunProgram(int& argc, char** argv, const std::vector<HandlerBinding>& handlers);
 
+// What the process needs before anything else: a reader that closes a pipe
+// early makes a write fail (EPIPE), it never ends the program.
+void PrepareProcess();
+
+class QApplication;
+// What the toolkit needs before the window: its own texts in Chinese, the
+// program's name and icon, no quitting behind the shell's back, and no
+// settings of its own kept between runs (the file dialog would otherwise
+// keep its history and layout in the user's QtProject.conf, which every Qt
+// program of the user shares).
+void PrepareApplication(QApplication& app);
+
 // The steps of RunProgram, for tests that hold their own QApplication.
 void LoadMainWindow(const std::vector<HandlerBinding>& handlers);
 int RunEventLoop();

@@ -25,7 +25,7 @@ const char* KindName(ControlKind kind) {
 }
 
 [[noreturn]] void NoSuchControl(std::string_view name, ControlKind kind) {
-    StopWithRuntimeError(TextFromUtf8("程序错误：窗口中没有名为“" + std::string(name) + "”的" + KindName(kind) + "。"));
+    StopWithRuntimeError(ProgramText("程序错误：窗口中没有名为“" + std::string(name) + "”的" + KindName(kind) + "。"));
 }
 
 // The control, or null once the window is closed. A name that the form does

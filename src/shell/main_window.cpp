@@ -35,11 +35,11 @@ QString Utf8(std::string_view text) { return QString::fromUtf8(text.data(), stat
 FileDialogSettings DialogSettings(const FileDialogDescription* form) {
     FileDialogSettings settings;
     if (!form) return settings;
-    settings.title = TextFromUtf8(form->title);
-    settings.fileName = TextFromUtf8(form->fileName);
-    settings.filter = TextFromUtf8(form->filter);
+    settings.title = ProgramText(form->title);
+    settings.fileName = ProgramText(form->fileName);
+    settings.filter = ProgramText(form->filter);
     settings.filterIndex = form->filterIndex;
-    settings.initialDirectory = TextFromUtf8(form->initialDirectory);
+    settings.initialDirectory = ProgramText(form->initialDirectory);
     settings.addsExtension = form->addsExtension;
     settings.promptOverwrite = form->promptOverwrite;
     settings.pathMustExist = form->pathMustExist;

@@ -33,7 +33,7 @@ void StopForLackOfMemory(std::size_t requested) {
     ReleaseMemoryReserve();
     const std::string message =
         requested ? "内存不足：无法分配 " + std::to_string(requested) + " 字节。" : "内存不足。";
-    StopWithRuntimeError(TextFromUtf8(message));
+    StopWithRuntimeError(ProgramText(message));
 }
 
 // Every allocation by new goes the same way as the program's own values.

@@ -33,3 +33,10 @@ void PumpEvents() {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     g_nextLook = NowNs() + kLookIntervalNs;
 }
+
+bool PumpEventsWhileWaiting() {
+    RaiseDispatchLock();
+    PumpEvents();
+    LowerDispatchLock();
+    return !QuitRequested();
+}

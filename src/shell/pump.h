@@ -8,3 +8,9 @@
 // the request stays for the event loop.
 
 void PumpEvents();
+
+// For a handler that waits on something outside the program (a pipe that
+// takes nothing for now): keeps the window painted and lets the user type or
+// close it, but runs no handler, as under the dispatch lock. False once the
+// window has been closed: the waiting should give up.
+bool PumpEventsWhileWaiting();

@@ -1,66 +1,14 @@
 #include "text/cp936.h"
 
-#include <iconv.h>
-
-#include <array>
 #include <cstdint>
 #include <cstdio>
-#include <memory>
+
+#include "text/cp936_table.h"
 
 namespace {
 
 constexpr char16_t kReplacement = 0xFFFD;
 constexpr char32_t kLastCodePoint = 0x10FFFF;
-
-struct Cp936Tables {
-    // By (lead << 8) | trail; 0 where the pair is not a character.
-    std::array<char16_t, 65536> pairToUnit{};
-    // By UTF-16 unit: the single byte (below 0x100) or the pair; 0 where code
-    // page 936 has no code for the unit.
-    std::array<std::uint16_t, 65536> unitToCode{};
-    char16_t euro = 0;  // the single byte 0x80, if the table has it
-
-    Cp936Tables() {
-        iconv_t cd = iconv_open("UTF-16LE", "CP936");
-        if (cd == reinterpret_cast<iconv_t>(-1)) {
-            std::fprintf(stderr, "account-generator: the CP936 converter is missing; only ASCII is available\n");
-            for (unsigned c = 1; c < 0x80; ++c) unitToCode[c] = static_cast<std::uint16_t>(c);
-            return;
-        }
-        auto decode = [cd](const char* in, std::size_t length) -> char16_t {
-            iconv(cd, nullptr, nullptr, nullptr, nullptr);
-            char16_t out[4] = {};
-            char* source = const_cast<char*>(in);
-            char* target = reinterpret_cast<char*>(out);
-            std::size_t left = length;
-            std::size_t room = sizeof out;
-            if (iconv(cd, &source, &left, &target, &room) == static_cast<std::size_t>(-1) || left != 0) return 0;
-            if (sizeof out - room != 2) return 0;  // not exactly one BMP character
-            return out[0];
-        };
-        for (unsigned c = 1; c < 0x80; ++c) unitToCode[c] = static_cast<std::uint16_t>(c);
-        const char euroByte = static_cast<char>(0x80);
-        euro = decode(&euroByte, 1);
-        if (euro) unitToCode[euro] = 0x80;
-        for (unsigned lead = 0x81; lead <= 0xFE; ++lead) {
-            for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
-                if (trail == 0x7F) continue;
-                const char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
-                const char16_t unit = decode(pair, 2);
-                if (!unit || unit == kReplacement) continue;
-                const std::uint16_t code = static_cast<std::uint16_t>(lead << 8 | trail);
-                pairToUnit[code] = unit;
-                if (!unitToCode[unit]) unitToCode[unit] = code;
-            }
-        }
-        iconv_close(cd);
-    }
-};
-
-const Cp936Tables& Tables() {
-    static const std::unique_ptr<Cp936Tables> tables = std::make_unique<Cp936Tables>();
-    return *tables;
-}
 
 bool IsLead(unsigned byte) { return byte >= 0x81 && byte <= 0xFE; }
 bool IsDigitByte(unsigned byte) { return byte >= 0x30 && byte <= 0x39; }
@@ -97,19 +45,23 @@ struct Decoded {
     bool fourByteForm;
 };
 
-Decoded DecodeOne(const Cp936Tables& tables, std::string_view bytes) {
+Decoded DecodeOne(std::string_view bytes) {
     const unsigned first = static_cast<unsigned char>(bytes[0]);
     if (first < 0x80) return {first, 1, false};
-    if (first == 0x80) return {tables.euro ? tables.euro : kReplacement, 1, false};
-    if (IsLead(first) && bytes.size() >= 2) {
-        const unsigned second = static_cast<unsigned char>(bytes[1]);
-        if (IsDigitByte(second)) {
-            if (auto codePoint = ReadFourByteForm(bytes)) return {*codePoint, 4, true};
-        } else if (char16_t unit = tables.pairToUnit[first << 8 | second]) {
-            return {unit, 2, false};
+    if (IsLead(first)) {
+        if (bytes.size() >= 2) {
+            const unsigned second = static_cast<unsigned char>(bytes[1]);
+            if (IsDigitByte(second)) {
+                if (auto codePoint = ReadFourByteForm(bytes)) return {*codePoint, 4, true};
+            } else if (const char16_t unit = kCp936CodeToUnit[first << 8 | second]) {
+                return {unit, 2, false};
+            }
         }
+        return {kReplacement, 1, false};
     }
-    return {kReplacement, 1, false};
+    // The bytes 0x80 and 0xFF are characters of their own.
+    const char16_t single = kCp936CodeToUnit[first];
+    return {single ? single : kReplacement, 1, false};
 }
 
 std::size_t PutUtf16(char32_t codePoint, char16_t* out) {
@@ -142,29 +94,58 @@ void AppendUtf8(std::string& out, char32_t c) {
     }
 }
 
-// UTF-8 to UTF-16; a malformed byte becomes U+FFFD.
-std::u16string Utf8ToUtf16(std::string_view utf8) {
+// The code point of the well-formed UTF-8 sequence at the start of `utf8`,
+// and its length; nothing when the sequence there is malformed.
+struct Utf8Sequence {
+    char32_t codePoint;
+    std::size_t length;
+};
+std::optional<Utf8Sequence> ReadUtf8(std::string_view utf8) {
+    const unsigned b0 = static_cast<unsigned char>(utf8[0]);
+    if (b0 < 0x80) return Utf8Sequence{b0, 1};
+    // The range of the second byte that each lead allows: this is where the
+    // overlong forms, the surrogates and what lies past U+10FFFF are refused.
+    unsigned low = 0x80, high = 0xBF;
+    std::size_t length;
+    char32_t c;
+    if (b0 >= 0xC2 && b0 <= 0xDF) {
+        length = 2, c = b0 & 0x1F;
+    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+        length = 3, c = b0 & 0x0F;
+        if (b0 == 0xE0) low = 0xA0;   // below U+0800: overlong
+        if (b0 == 0xED) high = 0x9F;  // U+D800..U+DFFF: surrogates
+    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+        length = 4, c = b0 & 0x07;
+        if (b0 == 0xF0) low = 0x90;   // below U+10000: overlong
+        if (b0 == 0xF4) high = 0x8F;  // past U+10FFFF
+    } else {
+        return std::nullopt;  // a continuation byte, C0, C1 or F5..FF
+    }
+    if (utf8.size() < length) return std::nullopt;
+    for (std::size_t k = 1; k < length; ++k) {
+        const unsigned b = static_cast<unsigned char>(utf8[k]);
+        if (b < (k == 1 ? low : 0x80u) || b > (k == 1 ? high : 0xBFu)) return std::nullopt;
+        c = c << 6 | (b & 0x3F);
+    }
+    return Utf8Sequence{c, length};
+}
+
+// UTF-8 to UTF-16. Strict: nothing when malformed. Lossy: each byte that
+// starts no well-formed sequence becomes U+FFFD.
+std::optional<std::u16string> Utf8ToUtf16(std::string_view utf8, bool lossy) {
     std::u16string out;
     out.reserve(utf8.size());
     for (std::size_t i = 0; i < utf8.size();) {
-        const unsigned b = static_cast<unsigned char>(utf8[i]);
-        const int length = b < 0x80 ? 1 : b >= 0xF0 && b < 0xF5 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 && b < 0xE0 ? 2 : 0;
-        char32_t c = length == 1 ? b : length == 2 ? b & 0x1F : length == 3 ? b & 0x0F : b & 0x07;
-        bool ok = length > 0 && i + length <= utf8.size();
-        for (int k = 1; ok && k < length; ++k) {
-            const unsigned next = static_cast<unsigned char>(utf8[i + k]);
-            ok = (next & 0xC0) == 0x80;
-            c = c << 6 | (next & 0x3F);
-        }
-        if (ok && (c > kLastCodePoint || (length == 3 && c < 0x800) || (length == 4 && c < 0x10000))) ok = false;
-        char16_t units[2];
-        if (ok) {
-            out.append(units, PutUtf16(c, units));
-            i += length;
-        } else {
+        const auto sequence = ReadUtf8(utf8.substr(i));
+        if (!sequence) {
+            if (!lossy) return std::nullopt;
             out += kReplacement;
             ++i;
+            continue;
         }
+        char16_t units[2];
+        out.append(units, PutUtf16(sequence->codePoint, units));
+        i += sequence->length;
     }
     return out;
 }
@@ -178,10 +159,9 @@ Text EncodeCp936(std::u16string_view text) {
 }
 
 void AppendCp936(TextBuilder& out, std::u16string_view text) {
-    const Cp936Tables& tables = Tables();
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char16_t unit = text[i];
-        if (const std::uint16_t code = tables.unitToCode[unit]) {
+        if (const std::uint16_t code = kCp936UnitToCode[unit]) {
             if (code < 0x100) {
                 out.Append(static_cast<char>(code));
             } else {
@@ -200,7 +180,6 @@ void AppendCp936(TextBuilder& out, std::u16string_view text) {
 }
 
 std::size_t DecodeCp936(std::string_view bytes, char16_t* out) {
-    const Cp936Tables& tables = Tables();
     std::size_t written = 0;
     for (std::size_t i = 0; i < bytes.size();) {
         const unsigned first = static_cast<unsigned char>(bytes[i]);
@@ -209,7 +188,7 @@ std::size_t DecodeCp936(std::string_view bytes, char16_t* out) {
             ++i;
             continue;
         }
-        const Decoded d = DecodeOne(tables, bytes.substr(i));
+        const Decoded d = DecodeOne(bytes.substr(i));
         written += PutUtf16(d.codePoint, out + written);
         i += d.length;
     }
@@ -223,7 +202,6 @@ std::u16string DecodeCp936(std::string_view bytes) {
 }
 
 std::optional<UnsavableCharacter> FindUnsavable(std::string_view bytes) {
-    const Cp936Tables& tables = Tables();
     std::size_t line = 1;
     for (std::size_t i = 0; i < bytes.size();) {
         const unsigned first = static_cast<unsigned char>(bytes[i]);
@@ -232,21 +210,26 @@ std::optional<UnsavableCharacter> FindUnsavable(std::string_view bytes) {
             ++i;
             continue;
         }
-        const Decoded d = DecodeOne(tables, bytes.substr(i));
+        const Decoded d = DecodeOne(bytes.substr(i));
         if (d.fourByteForm) return UnsavableCharacter{line, d.codePoint};
         i += d.length;
     }
     return std::nullopt;
 }
 
-Text TextFromUtf8(std::string_view utf8) { return EncodeCp936(Utf8ToUtf16(utf8)); }
+std::optional<Text> TextFromUtf8(std::string_view utf8) {
+    const auto units = Utf8ToUtf16(utf8, false);
+    if (!units) return std::nullopt;
+    return EncodeCp936(*units);
+}
+
+Text ProgramText(std::string_view utf8) { return EncodeCp936(*Utf8ToUtf16(utf8, true)); }
 
 std::string Cp936ToUtf8(std::string_view bytes) {
-    const Cp936Tables& tables = Tables();
     std::string out;
     out.reserve(bytes.size() + bytes.size() / 2);
     for (std::size_t i = 0; i < bytes.size();) {
-        const Decoded d = DecodeOne(tables, bytes.substr(i));
+        const Decoded d = DecodeOne(bytes.substr(i));
         AppendUtf8(out, d.codePoint);
         i += d.length;
     }

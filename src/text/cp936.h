@@ -2,6 +2,9 @@
 // Code page 936 (GBK) against the UTF-16 strings that the toolkit holds, and
 // against UTF-8.
 //
+// The code page is the one Windows writes, compiled in (text/cp936_table.h),
+// its private-use codes included: nothing at run time can take it away.
+//
 // Nothing typed is ever lost in a conversion. A character that code page 936
 // has no code for is not replaced by "?" or dropped: it is held in the Text
 // as a four-byte sequence lead, digit, lead, digit (0x81..0xFE, 0x30..0x39,
@@ -10,8 +13,6 @@
 // characters; decoding gives the character back, and FindUnsavable finds it
 // before it could reach a file. U+0000 is held the same way, so a Text never
 // holds a zero byte.
-//
-// The table of code page 936 is glibc's "CP936", read once on first use.
 
 #include <cstddef>
 #include <optional>
@@ -38,7 +39,15 @@ struct UnsavableCharacter {
 // cannot hold, with the line it stands on.
 std::optional<UnsavableCharacter> FindUnsavable(std::string_view bytes);
 
-Text TextFromUtf8(std::string_view utf8);
+// Strict UTF-8: nothing when the bytes are not well-formed (a stray or
+// missing continuation byte, an overlong form, an encoded surrogate, anything
+// past U+10FFFF, the bytes C0, C1 and F5 to FF).
+std::optional<Text> TextFromUtf8(std::string_view utf8);
+// The program's own texts: its literals and the messages it composes, UTF-8
+// by construction. Should a malformed sequence ever slip in (a system message
+// in another encoding), it shows as U+FFFD.
+Text ProgramText(std::string_view utf8);
+
 std::string Cp936ToUtf8(std::string_view bytes);
 // "U+00E4" and the character itself in UTF-8, for messages.
 std::string DescribeCharacter(char32_t codePoint);

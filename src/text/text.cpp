@@ -1,6 +1,7 @@
 #include "text/text.h"
 
 #include <cstring>
+#include <limits>
 
 #include "text/heap.h"
 
@@ -62,8 +63,12 @@ TextBuilder::TextBuilder(std::size_t expected) {
 TextBuilder::~TextBuilder() { ReleaseBlock(block_); }
 
 void TextBuilder::Grow(std::size_t more) {
-    std::size_t wanted = capacity_ ? capacity_ * 2 : 16;
-    while (wanted < size_ + more + 1) wanted *= 2;
+    constexpr std::size_t kLargest = std::numeric_limits<std::size_t>::max();
+    // A size that cannot even be counted is memory that cannot be had.
+    if (more > kLargest - size_ - 1) ReportOutOfMemory(kLargest);
+    const std::size_t needed = size_ + more + 1;
+    std::size_t wanted = capacity_ ? capacity_ : 16;
+    while (wanted < needed) wanted = wanted > kLargest / 2 ? needed : wanted * 2;
     block_ = static_cast<char*>(ResizeBlock(block_, wanted));
     capacity_ = wanted;
 }
@@ -87,7 +92,7 @@ Bytes::Bytes(std::string_view bytes) {
     if (bytes.empty()) return;
     block_ = static_cast<unsigned char*>(AllocateBlock(bytes.size()));
     std::memcpy(block_, bytes.data(), bytes.size());
-    count_ = static_cast<std::int32_t>(bytes.size());
+    count_ = static_cast<std::int64_t>(bytes.size());
 }
 
 Bytes::Bytes(Bytes&& other) noexcept : block_(other.block_), count_(other.count_) {

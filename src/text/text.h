@@ -7,8 +7,9 @@
 // here checks that the bytes are valid code page 936. There is no separate
 // null text: a default Text is empty, and every operation treats it so.
 //
-// A Bytes is a byte array with a signed 32-bit element count, for writing to
-// files. An empty Bytes and a missing one are the same.
+// A Bytes is a byte array for writing to files. Its element count is 64-bit,
+// so that a list of more than 2 GiB is counted, checked and written whole.
+// An empty Bytes and a missing one are the same.
 //
 // Both own their heap block (text/heap.h), copy on copy and release on
 // destruction. Every operation returns a fresh value and only borrows its
@@ -86,13 +87,13 @@ public:
     Bytes& operator=(Bytes other) noexcept;
     ~Bytes();
 
-    std::int32_t count() const { return count_; }
+    std::int64_t count() const { return count_; }
     const unsigned char* data() const { return block_; }
     std::string_view view() const { return {reinterpret_cast<const char*>(block_), static_cast<std::size_t>(count_)}; }
 
 private:
     unsigned char* block_ = nullptr;
-    std::int32_t count_ = 0;
+    std::int64_t count_ = 0;
 };
 
 // -1, 0 or +1, comparing bytes as unsigned values; a text that ends first is
