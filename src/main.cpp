@@ -4,10 +4,12 @@
 #include "accounts/builder.h"
 #include "accounts/pump.h"
 #include "export/export_accounts.h"
+#include "export/signal_cleanup.h"
 #include "shell/app.h"
 #include "shell/pump.h"
 
 int main(int argc, char** argv) {
     SetPumpHook(&PumpEvents);
+    RemoveTemporaryFilesOnSignals(0);
     return RunProgram(argc, argv, {{"GenerateAccounts", &GenerateAccounts}, {"ExportAccounts", &ExportAccounts}});
 }

@@ -95,7 +95,7 @@ private slots:
         LoadedWindow w(kProgram);
         SetFormat(letters, hanzi, digits, "5");
         SetBox(编辑框1, "an old list\r\n");
-        WriteCaption(标签6, TextFromUtf8("before"));
+        WriteCaption(标签6, ProgramText("before"));
         ModalDriver driver;
         Click(按钮1);
         QCOMPARE(driver.texts(), QStringList{QStringLiteral("请正确设置账号格式！")});

@@ -10,12 +10,18 @@
 #include <QInputMethodEvent>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <QDirIterator>
 #include <csignal>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <optional>
+#include <sys/ioctl.h>
 
 #include "accounts/builder.h"
 #include "accounts/pump.h"
 #include "export/export_accounts.h"
 #include "gui_support.h"
+#include "pipe_reader.h"
 #include "shell/pump.h"
 
 namespace {
@@ -23,6 +29,25 @@ namespace {
 const std::vector<HandlerBinding> kProgram{{"GenerateAccounts", &GenerateAccounts},
                                            {"ExportAccounts", &ExportAccounts}};
 const QString kSaved = QStringLiteral("数据导出成功！");
+
+// Makes a folder immutable for as long as it lives: no file can be made in
+// it, not even by root.
+struct Immutable {
+    explicit Immutable(const QString& path) : fd(open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY)) {
+        int flags = 0;
+        ok = fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags |= FS_IMMUTABLE_FL, ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0);
+    }
+    ~Immutable() {
+        int flags = 0;
+        if (ok && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+            flags &= ~FS_IMMUTABLE_FL;
+            ioctl(fd, FS_IOC_SETFLAGS, &flags);
+        }
+        if (fd >= 0) close(fd);
+    }
+    int fd;
+    bool ok = false;
+};
 
 QByteArray Contents(const QString& path) {
     QFile file(path);
@@ -176,10 +201,12 @@ private slots:
         TypeWithInputMethod(list, QStringLiteral("李四"));
         QTest::keyClicks(list, "abc");
         TypeWithInputMethod(list, QStringLiteral("€"));
+        // A character of the private-use area, as a user-defined font maps it.
+        TypeWithInputMethod(list, QStringLiteral("\uE000"));
         const QString path = folder.filePath("hand.txt");
         QCOMPARE(ExportTo(path), QStringList{kSaved});
         QCOMPARE(Contents(path), QByteArray("\xD5\xC5\xC8\xFD\r\n\xC0\xEE\xCB\xC4"
-                                            "abc\x80"));
+                                            "abc\x80\xAA\xA1"));
     }
 
     void pathsLongerThan259Bytes() {
@@ -226,23 +253,37 @@ private slots:
 
     void failedWritesSayWhyAndKeepTheOldFile_data() {
         QTest::addColumn<QString>("how");
-        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("step");    // the sentence, with the file's path for %1
+        QTest::addColumn<QString>("reason");  // the sentence after it
+        const QString opening = QStringLiteral("无法创建或打开文件“%1”。");
+        const QString writing = QStringLiteral("写入文件“%1”时出错。");
         // The folder disappears between the dialog and the write.
-        QTest::newRow("missing folder") << "removeFolder" << QStringLiteral("文件夹不存在");
+        QTest::newRow("missing folder") << "removeFolder" << opening << QStringLiteral("文件夹不存在。");
         // A folder now stands where the file should go.
-        QTest::newRow("target is a folder") << "folderAtTarget" << QStringLiteral("文件夹，不是文件");
+        QTest::newRow("target is a folder") << "folderAtTarget" << opening << QStringLiteral("这是一个文件夹，不是文件。");
+        // The folder exists but takes no new file, not even from root.
+        QTest::newRow("folder that takes nothing") << "immutableFolder" << opening << QStringLiteral("没有写入权限。");
         // The test process caps its own file size, so the write fails half-way.
-        QTest::newRow("write fails half-way") << "sizeCap" << QStringLiteral("超出了允许的大小");
+        QTest::newRow("write fails half-way") << "sizeCap" << writing << QStringLiteral("文件超出了允许的大小。");
+        // A named pipe whose reader takes 100 bytes and leaves: a failed
+        // write, never the end of the program.
+        QTest::newRow("pipe reader leaves") << "pipeReaderLeaves" << writing
+                                            << QStringLiteral("读取方已经关闭了管道，数据没有全部写出。");
     }
     void failedWritesSayWhyAndKeepTheOldFile() {
         QFETCH(QString, how);
+        QFETCH(QString, step);
         QFETCH(QString, reason);
         QTemporaryDir root;
         const QString folder = root.filePath("out");
         QVERIFY(QDir().mkpath(folder));
         const QString path = folder + "/accounts.txt";
         if (how == "sizeCap") Put(path, "precious\r\n");
+        std::optional<PipeReader> reader;
+        if (how == "pipeReaderLeaves") reader.emplace(path.toStdString(), PipeReader::Manner::QuitAfter100Bytes);
+        std::optional<Immutable> locked;
         LoadedWindow w(kProgram);
+        SetBox(编辑框5, "10000");  // more than a pipe holds
         Generate();
 
         rlimit saved{};
@@ -253,28 +294,111 @@ private slots:
             AcceptSaveDialog(dialog, path);
             if (how == "removeFolder") QDir(folder).removeRecursively();
             if (how == "folderAtTarget") QDir().mkpath(path);
+            if (how == "immutableFolder") locked.emplace(folder);
             if (how == "sizeCap") {
                 rlimit cap = saved;
                 cap.rlim_cur = 512;
                 setrlimit(RLIMIT_FSIZE, &cap);
             }
         });
-        if (how == "sizeCap") driver.Then(AnswerYes);  // the overwrite question
+        if (how == "sizeCap" || how == "pipeReaderLeaves") driver.Then(AnswerYes);  // the overwrite question
         Click(按钮2);
         setrlimit(RLIMIT_FSIZE, &saved);
         std::signal(SIGXFSZ, previousHandler);
+        if (locked && !locked->ok) QSKIP("this file system cannot make a folder immutable");
+        locked.reset();
 
         const QStringList texts = driver.texts();
         QVERIFY(!texts.isEmpty());
-        const QString message = texts.last();
-        QVERIFY2(message.contains(path), qPrintable(message));
-        QVERIFY2(message.contains(reason), qPrintable(message));
         QVERIFY(!texts.contains(kSaved));
+        const QString message = texts.last();
+        QCOMPARE(message, QStringLiteral("数据导出失败：") + step.arg(path) + QLatin1Char('\n') + reason);
         if (how == "sizeCap") {
             QCOMPARE(Contents(path), QByteArray("precious\r\n"));
             QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
                      QStringList{"accounts.txt"});
         }
+    }
+
+    void aPipeThatTakesItsTimeKeepsTheWindowLive() {
+        // The reader waits 600 ms before it reads: meanwhile the window is
+        // painted and takes typing, but a click starts no handler.
+        QTemporaryDir folder;
+        const QString path = folder.filePath("slow-pipe.txt");
+        PipeReader reader(path.toStdString(), PipeReader::Manner::ReadAll, 600);
+        LoadedWindow w(kProgram);
+        SetBox(编辑框5, "10000");
+        Generate();
+        const QByteArray list = ReadBoxBytes(编辑框1);
+        int ticks = 0;
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+        ModalDriver driver;
+        driver.Then([&](QWidget* dialog) {
+            AcceptSaveDialog(dialog, path);
+            ticker.start(50);
+            QTimer::singleShot(200, [&] {
+                Click(按钮1);
+                QTest::keyClicks(w.control<QLineEdit>(编辑框2), "7");
+            });
+        });
+        driver.Then(AnswerYes);  // the overwrite question
+        Click(按钮2);
+        reader.Join();
+        QCOMPARE(driver.texts().last(), kSaved);
+        QCOMPARE(reader.count(), static_cast<std::uint64_t>(list.size()));
+        QVERIFY2(ticks >= 5, qPrintable(QString::number(ticks)));
+        QCOMPARE(ReadBoxBytes(编辑框1), list);  // no run started
+        QCOMPARE(ReadBox(编辑框2), QStringLiteral("7"));
+        QCOMPARE(driver.texts().count(QStringLiteral("账号生成完毕！")), 0);
+    }
+
+    void closingTheWindowWhileAnExportWaits() {
+        QTemporaryDir folder;
+        const QString path = folder.filePath("stuck-pipe.txt");
+        PipeReader reader(path.toStdString(), PipeReader::Manner::NeverRead);
+        LoadedWindow w(kProgram);
+        SetBox(编辑框5, "10000");
+        Generate();
+        ModalDriver driver;
+        driver.Then([&](QWidget* dialog) {
+            AcceptSaveDialog(dialog, path);
+            QTimer::singleShot(300, [&] { w.window()->close(); });
+        });
+        driver.Then(AnswerYes);
+        QTimer::singleShot(0, [] { Click(按钮2); });
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(RunEventLoop(), 0);
+        QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(driver.seen().size() == 1);  // the overwrite question, and no message after it
+    }
+
+    void nothingIsKeptBetweenRuns() {
+        // The save dialog must not write the user's Qt settings: the export
+        // adds nothing under HOME.
+        QTemporaryDir home;
+        const QByteArray oldHome = qgetenv("HOME"), oldConfig = qgetenv("XDG_CONFIG_HOME");
+        qputenv("HOME", QFile::encodeName(home.path()));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(".config")));
+        auto everything = [&] {
+            QStringList found;
+            QDirIterator it(home.path(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                            QDirIterator::Subdirectories);
+            while (it.hasNext()) found << it.next();
+            return found;
+        };
+        QDir(home.path()).mkpath("Documents");
+        const QStringList before = everything();
+        {
+            QTemporaryDir folder;
+            LoadedWindow w(kProgram);
+            QCOMPARE(ExportTo(folder.filePath("a.txt")), QStringList{kSaved});
+            QCOMPARE(ExportTo(folder.filePath("b.txt")), QStringList{kSaved});
+        }
+        QCOMPARE(everything(), before);
+        qputenv("HOME", oldHome);
+        qputenv("XDG_CONFIG_HOME", oldConfig);
     }
 
     void deviceTargetIsWrittenInPlace() {

@@ -23,11 +23,10 @@
 #include "shell/translations.h"
 #include "text/cp936.h"
 
-// What every window test sets up once: the toolkit's Chinese texts, no quit
-// when a window closes (the shell decides that), and the generators' pump.
+// What every window test sets up once, as the program does at start-up.
 inline void PrepareWindowTests() {
-    InstallChineseTranslations(*QCoreApplication::instance());
-    QApplication::setQuitOnLastWindowClosed(false);
+    PrepareProcess();
+    PrepareApplication(*qApp);
 }
 
 // Loads the main window with the given handlers, as start-up does, and

@@ -119,7 +119,7 @@ private slots:
         status->installEventFilter(&paints);
         QTest::qWait(FrameClock::kFrameMilliseconds + 5);
         paints.count = 0;
-        QVERIFY(WriteCaption(标签6, TextFromUtf8("A&B")));
+        QVERIFY(WriteCaption(标签6, ProgramText("A&B")));
         QCOMPARE(paints.count, 0);  // not during the write
         PumpEvents();
         QTRY_VERIFY(paints.count > 0);
@@ -226,7 +226,7 @@ private slots:
         w.control(编辑框5)->setFocus();
         ModalDriver driver;
         driver.ThenDismiss();
-        ShowMessage(TextFromUtf8("x"));
+        ShowMessage(ProgramText("x"));
         w.window()->activateWindow();  // as the window manager does when the box goes
         QVERIFY(QTest::qWaitForWindowActive(w.window()));
         QTRY_COMPARE(FocusName(), Name(编辑框5.text));
@@ -368,12 +368,12 @@ private slots:
         for (int i = 0; i < 200; ++i) lines += QStringLiteral("line %1\r\n").arg(i);
         SetBox(编辑框1, lines);
         list->verticalScrollBar()->setValue(50);
-        for (int i = 0; i < 100; ++i) AppendText(编辑框1, TextFromUtf8("more\r\n"));
+        for (int i = 0; i < 100; ++i) AppendText(编辑框1, ProgramText("more\r\n"));
         QTest::qWait(FrameClock::kFrameMilliseconds * 3);
         QCOMPARE(list->verticalScrollBar()->value(), 50);
         // Every read sees every append, and typing lands after them.
         QCOMPARE(ReadBox(编辑框1).count(QStringLiteral("more")), 100);
-        AppendText(编辑框1, TextFromUtf8("tail"));
+        AppendText(编辑框1, ProgramText("tail"));
         list->moveCursor(QTextCursor::End);
         QTest::keyClicks(list, "!");
         QVERIFY(ReadBox(编辑框1).endsWith(QStringLiteral("more\r\ntail!")));

@@ -2,16 +2,46 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
+#include <cstring>
 
 #include "text/cp936.h"
 
 namespace {
+
+constexpr std::size_t kLongestName = NAME_MAX;
+constexpr std::size_t kChunk = 1 << 20;
+
+// The temporary files being written, so that a signal handler can remove
+// them: fixed slots, written before they are marked used.
+constexpr int kSlots = 8;
+char g_temporaryPaths[kSlots][PATH_MAX];
+volatile sig_atomic_t g_temporaryUsed[kSlots];
+
+int RegisterTemporary(const std::string& path) {
+    if (path.size() >= PATH_MAX) return -1;
+    for (int slot = 0; slot < kSlots; ++slot) {
+        if (g_temporaryUsed[slot]) continue;
+        std::memcpy(g_temporaryPaths[slot], path.c_str(), path.size() + 1);
+        g_temporaryUsed[slot] = 1;
+        return slot;
+    }
+    return -1;
+}
+
+void UnregisterTemporary(const std::string& path) {
+    for (int slot = 0; slot < kSlots; ++slot) {
+        if (g_temporaryUsed[slot] && path == g_temporaryPaths[slot]) g_temporaryUsed[slot] = 0;
+    }
+}
 
 std::string FolderOf(const std::string& path) {
     const std::size_t slash = path.rfind('/');
@@ -36,10 +66,59 @@ int ResolveLinks(std::string path, std::string& resolved) {
         char target[PATH_MAX];
         const ssize_t length = readlink(path.c_str(), target, sizeof target - 1);
         if (length < 0) return errno;
+        if (length == 0) return ENOENT;
         std::string next(target, static_cast<std::size_t>(length));
         path = next.front() == '/' ? next : FolderOf(path) + "/" + next;
     }
     return ELOOP;
+}
+
+bool FolderIsMissing(const std::string& path) {
+    struct stat folder {};
+    return stat(FolderOf(path).c_str(), &folder) != 0 && errno == ENOENT;
+}
+
+// ".name.XXXXXX" beside the target; a name too long for that keeps as much of
+// itself as fits, cut where a UTF-8 character begins.
+std::string TemporaryPattern(const std::string& target) {
+    std::string name = NameOf(target);
+    const std::size_t room = kLongestName - std::strlen("." ".XXXXXX");
+    if (name.size() > room) {
+        std::size_t cut = room;
+        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+        name.resize(cut);
+    }
+    return FolderOf(target) + "/." + name + ".XXXXXX";
+}
+
+bool HasAccessControlList(const std::string& path) {
+    return getxattr(path.c_str(), "system.posix_acl_access", nullptr, 0) >= 0;
+}
+
+// The sticky bit lets only the file's owner, the folder's owner or root
+// replace a file; anybody else gets EPERM at the rename.
+bool StickyFolderRefuses(const std::string& target, const struct stat& file) {
+    struct stat folder {};
+    if (stat(FolderOf(target).c_str(), &folder) != 0 || !(folder.st_mode & S_ISVTX)) return false;
+    const uid_t me = geteuid();
+    return me != 0 && me != file.st_uid && me != folder.st_uid;
+}
+
+// Gives the new file the old one's owner, group and permissions, and checks
+// that each of them took: a bit the system quietly drops (the set-group-ID
+// bit of a group the user is not in) counts as not kept.
+bool KeepOwnerAndMode(int fd, const struct stat& old) {
+    struct stat now {};
+    if (fstat(fd, &now) != 0) return false;
+    if (now.st_uid != old.st_uid || now.st_gid != old.st_gid) {
+        if (fchown(fd, old.st_uid, old.st_gid) != 0) {
+            // A member of the file's group may still give the group.
+            if (now.st_uid != old.st_uid || fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) return false;
+        }
+    }
+    if (fchmod(fd, old.st_mode & 07777) != 0) return false;
+    if (fstat(fd, &now) != 0) return false;
+    return now.st_uid == old.st_uid && now.st_gid == old.st_gid && (now.st_mode & 07777) == (old.st_mode & 07777);
 }
 
 mode_t NewFileMode() {
@@ -48,11 +127,22 @@ mode_t NewFileMode() {
     return 0666 & ~mask;
 }
 
+// Errors of a rename that writing in place may still get past.
+bool RenameRefused(int error) {
+    return error == EPERM || error == EACCES || error == EBUSY || error == EXDEV || error == ETXTBSY;
+}
+
+std::int64_t NowMilliseconds() {
+    timespec now {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
 }  // namespace
 
 int WriteAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
-        const ssize_t written = write(fd, bytes.data(), bytes.size());
+        const ssize_t written = write(fd, bytes.data(), std::min(bytes.size(), kChunk * 64));
         if (written < 0) {
             if (errno == EINTR) continue;
             return errno;
@@ -63,79 +153,170 @@ int WriteAll(int fd, std::string_view bytes) {
     return 0;
 }
 
+void RemoveTemporaryFiles() {
+    for (int slot = 0; slot < kSlots; ++slot) {
+        if (g_temporaryUsed[slot]) unlink(g_temporaryPaths[slot]);
+    }
+}
+
 SafeFileWriter::~SafeFileWriter() { Abandon(); }
 
 void SafeFileWriter::Abandon() {
     if (fd_ >= 0) close(fd_);
     fd_ = -1;
-    if (!temporary_.empty()) unlink(temporary_.c_str());
+    if (!temporary_.empty()) {
+        unlink(temporary_.c_str());
+        UnregisterTemporary(temporary_);
+    }
     temporary_.clear();
+}
+
+WriteResult SafeFileWriter::Fail(int error, WriteStep step) {
+    Abandon();
+    WriteResult result;
+    result.error = error;
+    result.step = step;
+    result.folderMissing = error == ENOENT && step == WriteStep::Open && FolderIsMissing(target_);
+    result.oldFileIntact = !truncated_;
+    return result;
 }
 
 WriteResult SafeFileWriter::Open(const std::string& path) {
     Abandon();
-    if (path.empty()) return {ENOENT};
-    if (int error = ResolveLinks(path, target_)) return {error};
+    inPlace_ = device_ = truncated_ = false;
+    target_ = path;
+    if (path.empty()) return Fail(ENOENT, WriteStep::Open);
+    if (const int error = ResolveLinks(path, target_)) return Fail(error, WriteStep::Open);
 
     struct stat existing {};
     const bool exists = stat(target_.c_str(), &existing) == 0;
-    if (exists && S_ISDIR(existing.st_mode)) return {EISDIR};
-    if (exists && !S_ISREG(existing.st_mode)) {
-        // A device or a pipe: write into it as it is. Without a reader a pipe
-        // would block the window for good, so it is refused instead.
-        fd_ = open(target_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-        if (fd_ < 0) return {errno};
-        fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
-        inPlace_ = true;
-        return {};
-    }
-    if (exists && access(target_.c_str(), W_OK) != 0) return {errno};
+    if (!exists && errno != ENOENT) return Fail(errno, WriteStep::Open);
+    if (exists && S_ISDIR(existing.st_mode)) return Fail(EISDIR, WriteStep::Open);
+    if (exists && !S_ISREG(existing.st_mode)) return OpenDevice();
+    if (!exists && FolderIsMissing(target_)) return Fail(ENOENT, WriteStep::Open);
 
-    std::string pattern = FolderOf(target_) + "/." + NameOf(target_) + ".XXXXXX";
-    fd_ = mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd_ < 0) return {errno};
-    temporary_ = pattern;
-    inPlace_ = false;
-    if (exists) {
-        if (fchown(fd_, existing.st_uid, existing.st_gid) != 0) {
-            // Only the owner's group or root may keep the owner; the content matters more.
-        }
-        fchmod(fd_, existing.st_mode & 07777);
-    } else {
-        fchmod(fd_, NewFileMode());
+    const bool replaceable = !exists || (existing.st_nlink == 1 && !HasAccessControlList(target_) &&
+                                         !StickyFolderRefuses(target_, existing));
+    if (!replaceable) return OpenInPlace(exists);
+
+    std::string pattern = TemporaryPattern(target_);
+    const int fd = mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd < 0) {
+        // Out of room on the disk: the old file must not be risked on it.
+        if (exists && (errno == ENOSPC || errno == EDQUOT)) return Fail(errno, WriteStep::Open);
+        return OpenInPlace(exists);
     }
+    const bool kept = exists ? KeepOwnerAndMode(fd, existing) : fchmod(fd, NewFileMode()) == 0;
+    if (!kept) {
+        close(fd);
+        unlink(pattern.c_str());
+        return OpenInPlace(exists);
+    }
+    fd_ = fd;
+    temporary_ = pattern;
+    RegisterTemporary(temporary_);
     return {};
 }
 
-WriteResult SafeFileWriter::Write(std::string_view bytes) {
-    if (fd_ < 0) return {EBADF};
-    if (int error = WriteAll(fd_, bytes)) {
-        Abandon();
-        return {error};
+WriteResult SafeFileWriter::OpenInPlace(bool exists) {
+    inPlace_ = true;
+    // An existing file is opened without O_CREAT: in a sticky folder the
+    // system refuses O_CREAT on another user's file even where writing it is
+    // allowed.
+    int flags = O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY;
+    fd_ = open(target_.c_str(), exists ? flags : flags | O_CREAT, 0666);
+    if (fd_ < 0 && exists && errno == ENOENT) fd_ = open(target_.c_str(), flags | O_CREAT, 0666);
+    if (fd_ < 0) return Fail(errno, WriteStep::Open);
+    truncated_ = exists;
+    return {};
+}
+
+WriteResult SafeFileWriter::OpenDevice() {
+    inPlace_ = device_ = true;
+    // Without blocking: a pipe without a reader is refused at once (ENXIO)
+    // instead of hanging, and a full one is waited for with the hook.
+    fd_ = open(target_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd_ < 0) return Fail(errno, WriteStep::Open);
+    return {};
+}
+
+int SafeFileWriter::WriteWaiting(std::string_view bytes) {
+    std::int64_t lastProgress = NowMilliseconds();
+    while (!bytes.empty()) {
+        const ssize_t written = write(fd_, bytes.data(), std::min(bytes.size(), kChunk));
+        if (written > 0) {
+            bytes.remove_prefix(static_cast<std::size_t>(written));
+            lastProgress = NowMilliseconds();
+            if (policy_.wait && !bytes.empty() && !policy_.wait()) return ECANCELED;
+            continue;
+        }
+        if (written == 0) return EIO;
+        if (errno == EINTR) continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK) return errno;
+        // Not ready for more: look again shortly, letting the program breathe.
+        pollfd ready{fd_, POLLOUT, 0};
+        poll(&ready, 1, policy_.wait ? 20 : policy_.stallMilliseconds ? 100 : -1);
+        if (policy_.wait && !policy_.wait()) return ECANCELED;
+        if (policy_.stallMilliseconds && NowMilliseconds() - lastProgress >= policy_.stallMilliseconds) {
+            return ETIMEDOUT;
+        }
     }
+    return 0;
+}
+
+WriteResult SafeFileWriter::Write(std::string_view bytes) {
+    if (fd_ < 0) return Fail(EBADF, WriteStep::Write);
+    if (const int error = device_ ? WriteWaiting(bytes) : WriteAll(fd_, bytes)) return Fail(error, WriteStep::Write);
+    return {};
+}
+
+WriteResult SafeFileWriter::CopyTemporaryInPlace() {
+    const int source = open(temporary_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (source < 0) return Fail(errno, WriteStep::Finish);
+    const WriteResult opened = OpenInPlace(true);
+    if (!opened.ok()) {
+        close(source);
+        return Fail(opened.error, WriteStep::Finish);
+    }
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t got = read(source, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            const int error = errno;
+            close(source);
+            return Fail(error, WriteStep::Finish);
+        }
+        if (got == 0) break;
+        if (const int error = WriteAll(fd_, std::string_view(buffer, static_cast<std::size_t>(got)))) {
+            close(source);
+            return Fail(error, WriteStep::Write);
+        }
+    }
+    close(source);
+    const bool synced = fsync(fd_) == 0;
+    const int syncError = errno;
+    const int closed = close(fd_);
+    const int closeError = errno;
+    fd_ = -1;
+    if (!synced) return Fail(syncError, WriteStep::Finish);
+    if (closed != 0) return Fail(closeError, WriteStep::Finish);
+    Abandon();  // the temporary file goes
     return {};
 }
 
 WriteResult SafeFileWriter::Commit() {
-    if (fd_ < 0) return {EBADF};
-    if (!inPlace_ && fsync(fd_) != 0) {
-        const int error = errno;
-        Abandon();
-        return {error};
-    }
+    if (fd_ < 0) return Fail(EBADF, WriteStep::Finish);
+    if (!device_ && fsync(fd_) != 0) return Fail(errno, WriteStep::Finish);
     const int closed = close(fd_);
     fd_ = -1;
-    if (closed != 0) {
-        const int error = errno;
-        Abandon();
-        return {error};
-    }
+    if (closed != 0) return Fail(errno, WriteStep::Finish);
     if (inPlace_) return {};
     if (rename(temporary_.c_str(), target_.c_str()) != 0) {
-        const int error = errno;
-        Abandon();
-        return {error};
+        if (!RenameRefused(errno)) return Fail(errno, WriteStep::Finish);
+        return CopyTemporaryInPlace();
     }
+    UnregisterTemporary(temporary_);
     temporary_.clear();
     // Make the rename itself durable; the file is in place either way.
     const int folder = open(FolderOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -146,9 +327,14 @@ WriteResult SafeFileWriter::Commit() {
     return {};
 }
 
-WriteResult WriteBytesToFile(const Text& path, std::initializer_list<const Bytes*> data) {
-    if (path.empty()) return {ENOENT};
-    SafeFileWriter writer;
+WriteResult WriteBytesToFile(const Text& path, std::initializer_list<const Bytes*> data, WaitPolicy policy) {
+    WriteResult result;
+    if (path.empty()) {
+        result.error = ENOENT;
+        result.step = WriteStep::Open;
+        return result;
+    }
+    SafeFileWriter writer(policy);
     if (WriteResult opened = writer.Open(Cp936ToUtf8(path.view())); !opened.ok()) return opened;
     for (const Bytes* bytes : data) {
         if (!bytes || bytes->count() <= 0) continue;

@@ -1,24 +1,54 @@
 #pragma once
-// Writing a file so that a failure never costs what was there before.
+// Writing a file so that a failure never costs what was there before, where
+// that can be had, and as a plain create-or-truncate where it cannot.
 //
-// The bytes go into a new file beside the target, which takes the target's
-// place only once every byte is written and flushed to disk; on any failure
-// the old file is untouched and the new one is removed. The replacement keeps
-// the old file's permissions (and, where allowed, its owner). A symbolic link
-// keeps pointing where it did: the file it points to gets the new content. A
-// target that is not a regular file (a device, a named pipe) is written in
-// place and never replaced.
+// A regular file is replaced through a new file beside it: the bytes go there,
+// are flushed to disk, and only then take the old file's place, so any failure
+// (a full disk, a size limit) leaves the old file untouched and nothing
+// behind. That is done only where the result is the same as writing into the
+// file itself. The file is written in place, created or truncated, when:
+//   - it has more than one name (hard links), which a replacement would part;
+//   - it carries an access control list, which a replacement would drop;
+//   - its owner, group or permissions cannot be given to a new file;
+//   - no new file can be made beside it (a folder the user cannot write);
+//   - the folder's sticky bit would refuse the replacement (another user's
+//     file in /tmp); or the replacement is refused when it is tried.
+// A full disk when making the new file is not a reason to write in place:
+// that would risk the old content, so it is reported instead. A failure of
+// the writing itself never falls back to writing in place.
+//
+// A symbolic link keeps pointing where it did: the file it points to gets the
+// content. A target that is not a regular file (a device, a named pipe) is
+// written in place and never replaced, without blocking: between chunks, and
+// while it takes nothing, the writer calls the wait hook, and it gives up when
+// nothing has gone through for the stall limit.
 
+#include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <string_view>
 
 #include "text/text.h"
 
-// What went wrong, as an errno value (0 when nothing did).
+enum class WriteStep { None, Open, Write, Finish };
+
+// What went wrong, where, and what it cost.
 struct WriteResult {
-    int error = 0;
+    int error = 0;  // an errno value, 0 when nothing went wrong
+    WriteStep step = WriteStep::None;
+    bool folderMissing = false;   // ENOENT because the folder itself is not there
+    bool oldFileIntact = true;    // false once a file written in place was truncated
     bool ok() const { return error == 0; }
+};
+
+// How a pipe or a device is waited for.
+struct WaitPolicy {
+    // Called between chunks and while the target takes nothing; returns false
+    // to give up (the write then fails with ECANCELED). Null: just wait.
+    bool (*wait)() = nullptr;
+    // Give up with ETIMEDOUT when nothing has gone through for this long;
+    // 0 waits as long as it takes.
+    int stallMilliseconds = 0;
 };
 
 // Writes every byte to `fd`, however many calls that takes; 0 or the errno
@@ -27,25 +57,40 @@ int WriteAll(int fd, std::string_view bytes);
 
 class SafeFileWriter {
 public:
-    SafeFileWriter() = default;
+    explicit SafeFileWriter(WaitPolicy policy = {}) : policy_(policy) {}
     SafeFileWriter(const SafeFileWriter&) = delete;
     SafeFileWriter& operator=(const SafeFileWriter&) = delete;
-    // Without a successful Commit the target stays as it was.
+    // Without a successful Commit a replaced file stays as it was.
     ~SafeFileWriter();
 
     WriteResult Open(const std::string& path);  // a native (UTF-8) path
     WriteResult Write(std::string_view bytes);
     WriteResult Commit();
 
+    // After Open: whether the bytes go into the file itself.
+    bool WritesInPlace() const { return inPlace_; }
+
 private:
+    WriteResult OpenInPlace(bool exists);
+    WriteResult OpenDevice();
+    WriteResult Fail(int error, WriteStep step);
+    WriteResult CopyTemporaryInPlace();
+    int WriteWaiting(std::string_view bytes);
     void Abandon();
 
+    WaitPolicy policy_;
     int fd_ = -1;
     bool inPlace_ = false;
+    bool device_ = false;
+    bool truncated_ = false;  // a file written in place has lost its old content
     std::string target_;
     std::string temporary_;
 };
 
 // The whole file in one go. `path` is a Text as the file dialog keeps it; an
 // empty path fails without touching the disk.
-WriteResult WriteBytesToFile(const Text& path, std::initializer_list<const Bytes*> data);
+WriteResult WriteBytesToFile(const Text& path, std::initializer_list<const Bytes*> data, WaitPolicy policy = {});
+
+// Removes the temporary files that writers have open, for a signal handler
+// that is about to end the process: async-signal-safe.
+void RemoveTemporaryFiles();

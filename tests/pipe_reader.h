@@ -1,0 +1,64 @@
+#pragma once
+// A named pipe with a reader on another thread that does what it is told:
+// read everything, quit after 100 bytes, or never read at all.
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <thread>
+
+class PipeReader {
+public:
+    enum class Manner { ReadAll, QuitAfter100Bytes, NeverRead };
+
+    // Makes the pipe and opens its reading end; `delayMs` passes before the
+    // first read.
+    PipeReader(const std::string& path, Manner manner, int delayMs = 0) {
+        mkfifo(path.c_str(), 0600);
+        thread_ = std::thread([this, path, manner, delayMs] {
+            // Opened without waiting for a writer; poll then waits for the
+            // writer's bytes, and a read of 0 means that it has closed.
+            const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK);
+            opened_ = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+            char buffer[1 << 16];
+            std::size_t limit = manner == Manner::QuitAfter100Bytes ? 100 : sizeof buffer;
+            while (manner != Manner::NeverRead) {
+                pollfd ready{fd, POLLIN, 0};
+                poll(&ready, 1, 100);
+                const ssize_t n = read(fd, buffer, std::min(limit, sizeof buffer));
+                if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+                if (n <= 0) break;
+                count_ += static_cast<std::uint64_t>(n);
+                tail_.append(buffer, static_cast<std::size_t>(n));
+                if (tail_.size() > 64) tail_.erase(0, tail_.size() - 64);
+                if (manner == Manner::QuitAfter100Bytes && (limit -= static_cast<std::size_t>(n)) == 0) break;
+            }
+            while (manner == Manner::NeverRead && !stop_) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            close(fd);
+        });
+        while (!opened_) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ~PipeReader() { Join(); }
+    void Join() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+    }
+    std::uint64_t count() const { return count_; }
+    const std::string& tail() const { return tail_; }
+
+private:
+    std::thread thread_;
+    std::atomic<bool> opened_{false}, stop_{false};
+    std::uint64_t count_ = 0;
+    std::string tail_;
+};
+
