@@ -19,7 +19,7 @@
 namespace {
 
 long g_pumps = 0;
-void CountPump() { ++g_pumps; }
+bool CountPump() { return ++g_pumps, true; }
 
 void BM_NextRandom(benchmark::State& state) {
     RestoreRandomState({0, 1});

@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
-    SetPumpHook(&PumpEvents);
+    SetPumpHook(&PumpEventsForWork);
     const std::string mode = argv[1];
     const long count = std::atol(argv[2]);
     LoadMainWindow({{"GenerateAccounts", &GenerateAccounts}, {"ExportAccounts", &ExportAccounts}});

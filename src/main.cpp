@@ -9,7 +9,7 @@
 #include "shell/pump.h"
 
 int main(int argc, char** argv) {
-    SetPumpHook(&PumpEvents);
+    SetPumpHook(&PumpEventsForWork);
     RemoveTemporaryFilesOnSignals(0);
     return RunProgram(argc, argv, {{"GenerateAccounts", &GenerateAccounts}, {"ExportAccounts", &ExportAccounts}});
 }

@@ -22,7 +22,7 @@ namespace {
 std::uint32_t g_tick = 0;
 std::uint32_t FixedTick() { return g_tick; }
 int g_pumps = 0;
-void CountPump() { ++g_pumps; }
+bool CountPump() { return ++g_pumps, true; }
 
 // A fresh program's random source on a fixed tick, and a counted pump.
 class Fresh : public ::testing::Test {

@@ -11,6 +11,7 @@
 #include "accounts/random.h"
 #include "export/export_accounts.h"
 #include "gui_support.h"
+#include "shell/handler_nesting.h"
 #include "shell/label.h"
 #include "shell/pump.h"
 #include "text/number.h"
@@ -338,17 +339,75 @@ private slots:
         for (const QByteArray& line : lines) QCOMPARE(line.size(), expected);
     }
 
-    void closingTheWindowDuringARun() {
+    void closingTheWindowStopsTheWorkAtOnce_data() {
+        QTest::addColumn<QString>("letters");
+        QTest::addColumn<QString>("count");
+        QTest::newRow("many short accounts") << ""
+                                             << "2147483647";
+        // One fragment of two thousand million letters: it must not run on
+        // unseen once the window is gone.
+        QTest::newRow("one huge fragment") << "2000000000"
+                                           << "1";
+    }
+    void closingTheWindowStopsTheWorkAtOnce() {
+        QFETCH(QString, letters);
+        QFETCH(QString, count);
         LoadedWindow w(kProgram);
-        SetBox(编辑框5, "2147483647");
-        TestPump::At(1000, [&] { w.window()->close(); });
+        SetBox(编辑框2, letters);
+        SetBox(编辑框5, count);
+        QElapsedTimer sinceClose;
+        TestPump::At(1000, [&] {
+            w.window()->close();
+            sinceClose.start();
+        });
         ModalDriver driver;
         QTimer::singleShot(0, [] { Click(按钮1); });
         QCOMPARE(RunEventLoop(), 0);
+        QVERIFY2(sinceClose.elapsed() < 200, qPrintable(QString::number(sinceClose.elapsed())));
         QVERIFY(!w.window()->isVisible());
         QVERIFY(driver.seen().isEmpty());
-        // The generator finished its fragment, then nothing was dispatched.
-        QVERIFY(TestPump::calls < 1000 + 8);
+        // The generator stopped at the character it was at; nothing more was
+        // dispatched.
+        QCOMPARE(TestPump::calls, 1000);
+    }
+
+    void aBurstOfClicksDuringAHugeRun() {
+        // 3,000 clicks on "生成账号", each arriving in the middle of the run
+        // that the one before started: the runs nest as deep as the stack
+        // holds with room to spare, the rest are dropped, and the window
+        // stays usable and closes with status 0.
+        static int entered = 0, depth = 0, deepest = 0;
+        entered = depth = deepest = 0;
+        const std::vector<HandlerBinding> counted{{"GenerateAccounts",
+                                                   [] {
+                                                       ++entered;
+                                                       deepest = qMax(deepest, ++depth);
+                                                       GenerateAccounts();
+                                                       --depth;
+                                                   }},
+                                                  {"ExportAccounts", &ExportAccounts}};
+        LoadedWindow w(counted);
+        SetFormat("", "", "1", "2147483647");
+        int clicks = 0;
+        TestPump::everyCall = [&] {
+            if (clicks < 3000) {
+                ++clicks;
+                Click(按钮1);
+            } else if (clicks == 3000) {
+                ++clicks;
+                // Still usable: typing reaches a box, and Esc closes.
+                QTest::keyClicks(w.control<QLineEdit>(编辑框6), "x");
+                QTest::keyClick(w.control<QLineEdit>(编辑框6), Qt::Key_Escape);
+            }
+        };
+        ModalDriver driver;
+        QTimer::singleShot(0, [] { Click(按钮1); });
+        QCOMPARE(RunEventLoop(), 0);
+        QCOMPARE(clicks, 3001);
+        QVERIFY(driver.seen().isEmpty());
+        QVERIFY2(deepest >= 50 && deepest < 3001, qPrintable(QString::number(deepest)));
+        QCOMPARE(entered, deepest);  // every click past the deepest level was dropped
+        qInfo("nested %d runs deep, %zu bytes of stack a level", deepest, HandlerNesting::BytesPerLevel());
     }
 };
 

@@ -1,21 +1,22 @@
 // "导出数据" on the real window, through the real save dialog and message
 // boxes, with real files.
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <pwd.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileDialog>
 #include <QInputMethodEvent>
 #include <QTemporaryDir>
 #include <QtTest>
-#include <QDirIterator>
 #include <csignal>
-#include <fcntl.h>
-#include <linux/fs.h>
 #include <optional>
-#include <sys/ioctl.h>
 
 #include "accounts/builder.h"
 #include "accounts/pump.h"
@@ -35,7 +36,8 @@ const QString kSaved = QStringLiteral("数据导出成功！");
 struct Immutable {
     explicit Immutable(const QString& path) : fd(open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY)) {
         int flags = 0;
-        ok = fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags |= FS_IMMUTABLE_FL, ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0);
+        ok = fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
+             (flags |= FS_IMMUTABLE_FL, ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0);
     }
     ~Immutable() {
         int flags = 0;
@@ -260,15 +262,16 @@ private slots:
         // The folder disappears between the dialog and the write.
         QTest::newRow("missing folder") << "removeFolder" << opening << QStringLiteral("文件夹不存在。");
         // A folder now stands where the file should go.
-        QTest::newRow("target is a folder") << "folderAtTarget" << opening << QStringLiteral("这是一个文件夹，不是文件。");
+        QTest::newRow("target is a folder")
+            << "folderAtTarget" << opening << QStringLiteral("这是一个文件夹，不是文件。");
         // The folder exists but takes no new file, not even from root.
         QTest::newRow("folder that takes nothing") << "immutableFolder" << opening << QStringLiteral("没有写入权限。");
         // The test process caps its own file size, so the write fails half-way.
         QTest::newRow("write fails half-way") << "sizeCap" << writing << QStringLiteral("文件超出了允许的大小。");
         // A named pipe whose reader takes 100 bytes and leaves: a failed
         // write, never the end of the program.
-        QTest::newRow("pipe reader leaves") << "pipeReaderLeaves" << writing
-                                            << QStringLiteral("读取方已经关闭了管道，数据没有全部写出。");
+        QTest::newRow("pipe reader leaves")
+            << "pipeReaderLeaves" << writing << QStringLiteral("读取方已经关闭了管道，数据没有全部写出。");
     }
     void failedWritesSayWhyAndKeepTheOldFile() {
         QFETCH(QString, how);
@@ -372,6 +375,38 @@ private slots:
         QCOMPARE(RunEventLoop(), 0);
         QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
         QVERIFY(driver.seen().size() == 1);  // the overwrite question, and no message after it
+    }
+
+    void theFirstDialogOpensInAUsableHome_data() {
+        QTest::addColumn<QByteArray>("home");  // "-" leaves HOME unset
+        QTest::newRow("HOME not set") << QByteArray("-");
+        QTest::newRow("HOME empty") << QByteArray("");
+        QTest::newRow("HOME missing") << QByteArray("/nonexistent/home");
+    }
+    void theFirstDialogOpensInAUsableHome() {
+        // Not the program's own folder: the home that the password database
+        // records.
+        QFETCH(QByteArray, home);
+        const passwd* user = getpwuid(getuid());
+        QVERIFY(user && QFileInfo(QFile::decodeName(user->pw_dir)).isDir());
+        const QByteArray oldHome = qgetenv("HOME");
+        if (home == "-") {
+            qunsetenv("HOME");
+        } else {
+            qputenv("HOME", home);
+        }
+        QString opened;
+        {
+            LoadedWindow w(kProgram);
+            ModalDriver driver;
+            driver.Then([&](QWidget* dialog) {
+                opened = static_cast<QFileDialog*>(dialog)->directory().absolutePath();
+                CancelDialog(dialog);
+            });
+            Click(按钮2);
+        }
+        qputenv("HOME", oldHome);
+        QCOMPARE(opened, QDir(QFile::decodeName(user->pw_dir)).absolutePath());
     }
 
     void nothingIsKeptBetweenRuns() {

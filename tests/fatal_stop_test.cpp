@@ -1,9 +1,11 @@
-// What the program cannot continue from ends it through the fatal error box
-// with status 255, the message also on standard error: running out of memory
-// (the report names the bytes asked for) and a control name that the form does
-// not hold. Each case runs in a child process; the memory cases limit its
-// address space.
+// What the program cannot continue from ends it with status 255 and the
+// message on standard error, through the fatal error box where a window can
+// still show one, never by a signal or a core dump: running out of memory
+// (the report names the bytes asked for), a control name that the form does
+// not hold, no display to open the window on. Each case runs in a child
+// process; the memory cases limit its address space.
 
+#include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
 #include <QAbstractButton>
@@ -16,9 +18,14 @@
 #include <cstdio>
 #include <new>
 
+#include "accounts/builder.h"
+#include "accounts/pump.h"
+#include "export/export_accounts.h"
+#include "gui_support.h"
 #include "shell/app.h"
 #include "shell/controls.h"
 #include "shell/memory.h"
+#include "shell/pump.h"
 #include "text/text.h"
 
 namespace {
@@ -29,53 +36,131 @@ constexpr bool kSanitized = true;
 constexpr bool kSanitized = false;
 #endif
 
-// Limits the address space to what the process uses now and a little more,
-// so that a large request really fails. (The address sanitizer reserves
-// terabytes of shadow memory, so there the request is simply impossible.)
-std::size_t LimitAddressSpace() {
-    if (kSanitized) return std::size_t(1) << 45;
-    long pages = 0;
-    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
-        std::fclose(statm);
+constexpr long kSweepAccounts = 2000000;
+
+// The address space the process has taken so far, and at most, in bytes.
+std::size_t AddressSpace(const char* field) {
+    std::size_t kb = 0;
+    if (FILE* status = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, status)) {
+            if (std::strncmp(line, field, std::strlen(field)) == 0)
+                kb = std::strtoull(line + std::strlen(field), nullptr, 10);
+        }
+        std::fclose(status);
     }
-    const rlim_t now = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
-    rlimit limit{now + (96u << 20), RLIM_INFINITY};
-    setrlimit(RLIMIT_AS, &limit);
-    return 512u << 20;
+    return kb * 1024;
 }
 
-int Child(int argc, char** argv, const QString& how) {
-    QApplication app(argc, argv);
-    InstallMemoryReserve();
-    // Dismiss the error box as a user would, once it is up.
-    QTimer dismiss;
-    QObject::connect(&dismiss, &QTimer::timeout, [] {
+void LimitAddressSpaceTo(std::size_t bytes) {
+    rlimit limit{bytes, RLIM_INFINITY};
+    setrlimit(RLIMIT_AS, &limit);
+}
+
+// Dismisses the error box as a user would, once it is up, and tells the
+// parent what it said.
+void DismissErrorBoxes(QTimer& timer) {
+    QObject::connect(&timer, &QTimer::timeout, [] {
         for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+            if (auto* box = qobject_cast<QMessageBox*>(w);
+                box && box->isVisible() && box->icon() == QMessageBox::Critical) {
                 std::fprintf(stdout, "box: %s\n", box->text().toUtf8().constData());
                 std::fflush(stdout);
                 box->button(QMessageBox::Ok)->click();
             }
         }
     });
-    dismiss.start(20);
-    if (how == "unknown-control") {
-        QApplication::setQuitOnLastWindowClosed(false);
-        LoadMainWindow({{"GenerateAccounts", [] {}}, {"ExportAccounts", [] {}}});
-        Text text;
-        ReadText(EditBoxName{"编辑框9"}, text);  // a typo in a handler
-        return 0;                                // not reached
+    timer.start(20);
+}
+
+int Child(int argc, char** argv, const QString& how, std::size_t limit) {
+    PrepareProcess();
+    InstallMemoryReserve();
+    ShellApplication app(argc, argv);
+    PrepareApplication(app);
+    QTimer dismiss;
+    DismissErrorBoxes(dismiss);
+    SetPumpHook(&PumpEventsForWork);
+    LoadMainWindow({{"GenerateAccounts", &GenerateAccounts}, {"ExportAccounts", &ExportAccounts}});
+
+    if (how == "sweep") {
+        // A run of two million accounts through the real window, the
+        // completion message answered; under the limit it may not finish.
+        std::fprintf(stdout, "start-up: %zu\n", AddressSpace("VmPeak:"));
+        std::fflush(stdout);
+        if (limit) LimitAddressSpaceTo(limit);
+        SetBox(编辑框5, QString::number(kSweepAccounts));
+        QTimer::singleShot(0, [] {
+            ModalDriver driver;
+            Click(按钮1);
+            std::fprintf(stdout, "finished: %zu\n", AddressSpace("VmPeak:"));
+            std::fflush(stdout);
+            CurrentMainWindow()->close();
+        });
+        return RunEventLoop();
     }
-    const std::size_t huge = LimitAddressSpace();
-    if (how == "text") {
-        TextBuilder builder(huge);
-        builder.Append('x');
-    } else {
-        char* volatile block = new char[huge];
-        block[0] = 1;
+    QTimer::singleShot(0, [how] {
+        if (how == "crash-after-failed-allocation" || how == "plain-crash") {
+            // As the toolkit's unchecked code meets a failed allocation: a
+            // null block, then a crash.
+            if (how != "plain-crash") {
+                LimitAddressSpaceTo(AddressSpace("VmSize:") + (64u << 20));
+                void* volatile block = std::malloc(std::size_t(1) << 30);
+                if (block) std::free(block);
+            }
+            raise(SIGSEGV);
+            return;
+        }
+        if (how == "unknown-control") {
+            Text text;
+            ReadText(EditBoxName{"编辑框9"}, text);  // a typo in a handler
+            return;
+        }
+        // An impossible request, made where a handler would make it.
+        const std::size_t huge = kSanitized ? std::size_t(1) << 45 : std::size_t(512) << 20;
+        LimitAddressSpaceTo(AddressSpace("VmSize:") + (96u << 20));
+        if (how == "text") {
+            TextBuilder builder(huge);
+            builder.Append('x');
+        } else {
+            char* volatile block = new char[huge];
+            block[0] = 1;
+        }
+    });
+    return RunEventLoop();
+}
+
+struct Outcome {
+    int exitCode = -1;
+    bool signalled = false;
+    QString out, err;
+};
+
+Outcome RunChild(const QStringList& arguments, int timeoutMs = 120000) {
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("ASAN_OPTIONS", "allocator_may_return_null=1:detect_leaks=0");
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), arguments);
+    Outcome outcome;
+    if (!child.waitForFinished(timeoutMs)) {
+        child.kill();
+        child.waitForFinished();
+        outcome.err = QStringLiteral("<timed out>");
+        return outcome;
     }
-    return 0;  // not reached
+    outcome.signalled = child.exitStatus() != QProcess::NormalExit;
+    outcome.exitCode = child.exitCode();
+    outcome.out = QString::fromUtf8(child.readAllStandardOutput());
+    outcome.err += QString::fromUtf8(child.readAllStandardError());
+    return outcome;
+}
+
+std::size_t Figure(const QString& out, const char* name) {
+    const QRegularExpressionMatch match =
+        QRegularExpression(QString::fromUtf8(name) + QStringLiteral(": (\\d+)")).match(out);
+    return match.hasMatch() ? match.captured(1).toULongLong() : 0;
 }
 
 }  // namespace
@@ -95,24 +180,90 @@ private slots:
     void endsWithStatus255AndTheReport() {
         QFETCH(QString, how);
         QFETCH(QString, report);
-        QProcess child;
+        const Outcome child = RunChild({"--child", how});
+        QVERIFY2(!child.signalled, qPrintable(child.err));
+        QCOMPARE(child.exitCode, 255);
+        QVERIFY2(child.out.contains(QStringLiteral("box: 程序发生运行时错误")), qPrintable(child.out));
+        QVERIFY2(QRegularExpression(report).match(child.err).hasMatch(), qPrintable(child.err));
+    }
+
+    void aCrashIsRunningOutOfMemoryOnlyAfterAFailedAllocation() {
+        if (kSanitized) QSKIP("the address sanitizer brings its own allocator and crash reports");
+        const Outcome afterFailure = RunChild({"--child", "crash-after-failed-allocation"});
+        QVERIFY2(!afterFailure.signalled, qPrintable(afterFailure.err));
+        QCOMPARE(afterFailure.exitCode, 255);
+        QVERIFY2(afterFailure.err.contains(QStringLiteral("内存不足：无法分配 1073741824 字节")),
+                 qPrintable(afterFailure.err));
+        // Any other crash is not dressed up as something else.
+        const Outcome plain = RunChild({"--child", "plain-crash"});
+        QVERIFY(plain.signalled);
+    }
+
+    void noDisplayIsAClearStop_data() {
+        QTest::addColumn<QString>("display");  // empty: not set at all
+        QTest::addColumn<QString>("says");
+        QTest::newRow("DISPLAY not set") << QString() << QStringLiteral("DISPLAY 未设置");
+        QTest::newRow("no server at the display") << QStringLiteral(":77") << QStringLiteral("DISPLAY=:77");
+    }
+    void noDisplayIsAClearStop() {
+        QFETCH(QString, display);
+        QFETCH(QString, says);
+        QProcess program;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("ASAN_OPTIONS", "allocator_may_return_null=1:detect_leaks=0");
-        child.setProcessEnvironment(env);
-        child.start(QCoreApplication::applicationFilePath(), {"--child", how});
-        QVERIFY(child.waitForFinished(60000));
-        const QString err = QString::fromUtf8(child.readAllStandardError());
-        const QString out = QString::fromUtf8(child.readAllStandardOutput());
-        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(child.exitCode(), 255);
-        QVERIFY2(out.contains(QStringLiteral("box: 程序发生运行时错误")), qPrintable(out));
-        QVERIFY2(QRegularExpression(report).match(err).hasMatch(), qPrintable(err));
+        env.remove("QT_QPA_PLATFORM");
+        env.remove("WAYLAND_DISPLAY");
+        env.remove("DISPLAY");
+        if (!display.isEmpty()) env.insert("DISPLAY", display);
+        env.insert("ASAN_OPTIONS", "detect_leaks=0");
+        program.setProcessEnvironment(env);
+        program.start(QStringLiteral(ACCOUNT_GENERATOR_PROGRAM), {});
+        QVERIFY(program.waitForFinished(60000));
+        const QString err = QString::fromUtf8(program.readAllStandardError());
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);  // no abort, no core
+        QCOMPARE(program.exitCode(), 255);
+        QVERIFY2(err.contains(QStringLiteral("无法打开窗口：连接不到显示服务器")), qPrintable(err));
+        QVERIFY2(err.contains(says), qPrintable(err));
+    }
+
+    void aRunUnderEveryMemoryLimitFinishesOrStopsCleanly() {
+        if (kSanitized) QSKIP("the address sanitizer reserves terabytes of address space: no limit can be set");
+        // Without a limit first, for the run's needs at start-up and at its peak.
+        const Outcome free = RunChild({"--child", "sweep", "0"}, 300000);
+        QCOMPARE(free.exitCode, 0);
+        const std::size_t startUp = Figure(free.out, "start-up"), peak = Figure(free.out, "finished");
+        QVERIFY2(startUp && peak > startUp, qPrintable(free.out));
+        // Ten limits from just above what start-up took to just below the peak.
+        QList<std::size_t> limits;
+        for (int i = 0; i < 10; ++i) limits << startUp + (peak - startUp) * (2 * i + 1) / 20;
+        int finished = 0, stopped = 0, boxes = 0;
+        for (std::size_t limit : limits) {
+            const Outcome run = RunChild({"--child", "sweep", QString::number(limit)}, 300000);
+            const QString what = QStringLiteral("limit %1 MB: status %2%3\n%4")
+                                     .arg(limit >> 20)
+                                     .arg(run.exitCode)
+                                     .arg(run.signalled ? QStringLiteral(" (signal)") : QString())
+                                     .arg(run.err.right(600));
+            QVERIFY2(!run.signalled, qPrintable(what));
+            if (run.exitCode == 0) {
+                QVERIFY2(run.out.contains(QStringLiteral("finished")), qPrintable(what));
+                ++finished;
+            } else {
+                QCOMPARE(run.exitCode, 255);
+                QVERIFY2(run.err.contains(QStringLiteral("内存不足")), qPrintable(what));
+                ++stopped;
+                boxes += run.out.contains(QStringLiteral("box: 程序发生运行时错误")) ? 1 : 0;
+            }
+        }
+        qInfo("start-up %zu MB, peak %zu MB: %d of 10 limits stopped cleanly (%d with the error box), %d finished",
+              startUp >> 20, peak >> 20, stopped, boxes, finished);
+        QVERIFY(stopped > 0);
     }
 };
 
 int main(int argc, char** argv) {
-    if (argc >= 3 && QByteArray(argv[1]) == "--child") return Child(argc, argv, QString::fromUtf8(argv[2]));
+    if (argc >= 3 && QByteArray(argv[1]) == "--child") {
+        return Child(argc, argv, QString::fromUtf8(argv[2]), argc >= 4 ? std::strtoull(argv[3], nullptr, 10) : 0);
+    }
     QCoreApplication app(argc, argv);
     tst_FatalStop test;
     return QTest::qExec(&test, argc, argv);

@@ -5,9 +5,9 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <poll.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -169,7 +169,9 @@ TEST_F(SafeWrite, InPlaceExactlyWhereAReplacementWouldDiffer) {
              chmod(f.Path("own.txt").c_str(), 0640);
              return f.Path("own.txt");
          },
-         0, {0}, false},
+         0,
+         {0},
+         false},
         {"another user's file, exported by root: owner and group kept",
          [](Folder& f) {
              Put(f.Path("theirs.txt"), "old");
@@ -177,14 +179,18 @@ TEST_F(SafeWrite, InPlaceExactlyWhereAReplacementWouldDiffer) {
              chmod(f.Path("theirs.txt").c_str(), 02664);
              return f.Path("theirs.txt");
          },
-         0, {0}, false},
+         0,
+         {0},
+         false},
         {"a name of 255 bytes",
          [](Folder& f) {
              const std::string path = f.Path(std::string(251, 'n') + ".txt");
              Put(path, "old");
              return path;
          },
-         0, {0}, false},
+         0,
+         {0},
+         false},
         {"a name of 250 bytes in Chinese",
          [](Folder& f) {
              std::string name;
@@ -193,14 +199,18 @@ TEST_F(SafeWrite, InPlaceExactlyWhereAReplacementWouldDiffer) {
              Put(path, "old");
              return path;
          },
-         0, {0}, false},
+         0,
+         {0},
+         false},
         {"a file with two names",
          [](Folder& f) {
              Put(f.Path("linked.txt"), "old");
              link(f.Path("linked.txt").c_str(), f.Path("other-name.txt").c_str());
              return f.Path("linked.txt");
          },
-         0, {0}, true},
+         0,
+         {0},
+         true},
         {"a file with an access control list",
          [](Folder& f) {
              Put(f.Path("acl.txt"), "old");
@@ -213,17 +223,22 @@ TEST_F(SafeWrite, InPlaceExactlyWhereAReplacementWouldDiffer) {
                  std::uint32_t version = 2;
                  Entry entries[5] = {{1, 6, ~0u}, {2, 4, kSomeone}, {4, 4, ~0u}, {0x10, 4, ~0u}, {0x20, 4, ~0u}};
              } acl;
-             if (setxattr(f.Path("acl.txt").c_str(), "system.posix_acl_access", &acl, sizeof acl, 0) != 0) return std::string();
+             if (setxattr(f.Path("acl.txt").c_str(), "system.posix_acl_access", &acl, sizeof acl, 0) != 0)
+                 return std::string();
              return f.Path("acl.txt");
          },
-         0, {0}, true},
+         0,
+         {0},
+         true},
         {"a writable file in a folder the user cannot write",
          [](Folder& f) {
              Put(f.Path("writable.txt"), "old");
              chown(f.Path("writable.txt").c_str(), kNobody, kNoGroup);
              return f.Path("writable.txt");
          },
-         kNobody, {kNoGroup}, true},
+         kNobody,
+         {kNoGroup},
+         true},
         {"another user's file in a sticky folder",
          [](Folder& f) {
              mkdir(f.Path("sticky").c_str(), 01777);
@@ -233,7 +248,9 @@ TEST_F(SafeWrite, InPlaceExactlyWhereAReplacementWouldDiffer) {
              chmod(f.Path("sticky/shared.txt").c_str(), 0666);
              return f.Path("sticky/shared.txt");
          },
-         kNobody, {kNoGroup}, true},
+         kNobody,
+         {kNoGroup},
+         true},
         {"a file of the user's group, owned by another",
          [](Folder& f) {
              mkdir(f.Path("open").c_str(), 0777);
@@ -243,7 +260,9 @@ TEST_F(SafeWrite, InPlaceExactlyWhereAReplacementWouldDiffer) {
              chmod(f.Path("open/group.txt").c_str(), 0664);
              return f.Path("open/group.txt");
          },
-         kNobody, {kNoGroup, kTheirGroup}, true},
+         kNobody,
+         {kNoGroup, kTheirGroup},
+         true},
     };
     for (const Scene& scene : scenes) {
         SCOPED_TRACE(scene.name);
@@ -289,7 +308,7 @@ TEST_F(SafeWrite, InPlaceExactlyWhereAReplacementWouldDiffer) {
         EXPECT_EQ(after.st_gid, before.st_gid);
         EXPECT_EQ(after.st_mode & 07777, before.st_mode & 07777);
         EXPECT_EQ(after.st_nlink, before.st_nlink);
-        EXPECT_EQ(after.st_ino == before.st_ino, scene.inPlace);  // a replacement is a new file
+        EXPECT_EQ(after.st_ino == before.st_ino, scene.inPlace);                 // a replacement is a new file
         EXPECT_EQ(Entries(target.substr(0, target.rfind('/'))), entriesBefore);  // nothing left behind
         if (std::string(scene.name) == "a file with two names") {
             EXPECT_EQ(Read(Path("other-name.txt")), "new content");
@@ -441,10 +460,14 @@ TEST(WriteFailure, TheSentenceNamesTheTrueReason) {
         const char* neverSays;
     } cases[] = {
         {"folder missing", {ENOENT, WriteStep::Open, true, true}, "文件夹不存在。", nullptr},
-        {"nothing can be made in an existing folder", {ENOENT, WriteStep::Open, false, true}, "无法在这个位置创建文件",
+        {"nothing can be made in an existing folder",
+         {ENOENT, WriteStep::Open, false, true},
+         "无法在这个位置创建文件",
          "文件夹不存在"},
         {"no permission", {EACCES, WriteStep::Open, false, true}, "没有写入权限", nullptr},
-        {"disk full while writing", {ENOSPC, WriteStep::Write, false, true}, "写入文件“/x/a.txt”时出错。\n磁盘空间不足",
+        {"disk full while writing",
+         {ENOSPC, WriteStep::Write, false, true},
+         "写入文件“/x/a.txt”时出错。\n磁盘空间不足",
          "原来的内容"},
         {"reader quit", {EPIPE, WriteStep::Write, false, true}, "读取方已经关闭了管道", nullptr},
         {"reader never read", {ETIMEDOUT, WriteStep::Write, false, true}, "10 秒内没有写出任何数据", nullptr},

@@ -198,7 +198,7 @@ struct TestPump {
         actAt = call;
         action = std::move(what);
     }
-    static void Pump() {
+    static bool Pump() {
         ++calls;
         if (everyCall) everyCall();
         if (calls == actAt && action) {
@@ -206,6 +206,6 @@ struct TestPump {
             action = nullptr;
             act();
         }
-        PumpEvents();
+        return PumpEventsForWork();
     }
 };

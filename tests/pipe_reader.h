@@ -32,8 +32,13 @@ public:
             char buffer[1 << 16];
             std::size_t limit = manner == Manner::QuitAfter100Bytes ? 100 : sizeof buffer;
             while (manner != Manner::NeverRead) {
+                // Linux reports neither data nor a hang-up before the first
+                // writer comes, so a read only follows one of them.
                 pollfd ready{fd, POLLIN, 0};
-                poll(&ready, 1, 100);
+                if (poll(&ready, 1, 100) <= 0) {
+                    if (stop_) break;
+                    continue;
+                }
                 const ssize_t n = read(fd, buffer, std::min(limit, sizeof buffer));
                 if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
                 if (n <= 0) break;
@@ -61,4 +66,3 @@ private:
     std::uint64_t count_ = 0;
     std::string tail_;
 };
-

@@ -2,7 +2,12 @@
 // offscreen platform.
 
 #include <unistd.h>
+#include <QAccessible>
+#include <QClipboard>
 #include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QPainter>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QSocketNotifier>
@@ -10,6 +15,7 @@
 
 #include "gui_support.h"
 #include "shell/label.h"
+#include "shell/line_box.h"
 #include "shell/message.h"
 #include "shell/pump.h"
 
@@ -59,6 +65,21 @@ public:
         return QObject::event(event);
     }
 };
+
+// Two pictures that an eye cannot tell apart: no channel of any pixel more
+// than a few steps off (the toolkit antialiases selected text a shade apart).
+bool LookAlike(const QImage& a, const QImage& b) {
+    if (a.size() != b.size()) return false;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            if (qAbs(qRed(p) - qRed(q)) > 8 || qAbs(qGreen(p) - qGreen(q)) > 8 || qAbs(qBlue(p) - qBlue(q)) > 8) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -377,6 +398,253 @@ private slots:
         list->moveCursor(QTextCursor::End);
         QTest::keyClicks(list, "!");
         QVERIFY(ReadBox(编辑框1).endsWith(QStringLiteral("more\r\ntail!")));
+    }
+
+    void undoOnlyTakesBackWhatTheUserDid() {
+        // As a standard edit control, the list forgets its undo history when
+        // the program writes it: directly after a run Ctrl+Z changes nothing,
+        // and afterwards it takes back only what the user typed.
+        LoadedWindow w(kCounting);
+        auto* list = w.control<QPlainTextEdit>(编辑框1);
+        list->setFocus();
+        QTest::keyClicks(list, "typed before");
+        QVERIFY(WriteText(编辑框1, Text()));                                          // a run empties the list...
+        for (int i = 0; i < 3; ++i) AppendText(编辑框1, ProgramText("account\r\n"));  // ...and appends
+        const QString afterRun = ReadBox(编辑框1);
+        QTest::keyClick(list, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(ReadBox(编辑框1), afterRun);
+        QVERIFY(!list->document()->isUndoAvailable());  // the menu's 撤消 is off too
+        list->moveCursor(QTextCursor::End);
+        QTest::keyClicks(list, "xyz");
+        QTest::keyClick(list, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(ReadBox(编辑框1), afterRun);
+        // Appends that come while the user types do not make theirs undoable.
+        QTest::keyClicks(list, "more");
+        AppendText(编辑框1, ProgramText("late\r\n"));
+        ReadBox(编辑框1);
+        QTest::keyClick(list, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(ReadBox(编辑框1), afterRun + QStringLiteral("morelate\r\n"));
+    }
+
+    void altWithALetterOrDigitDoesNothing_data() {
+        QTest::addColumn<QString>("control");
+        for (std::string_view name : {编辑框5.text, 编辑框1.text, 编辑框6.text, 选择框1.text, 按钮1.text})
+            QTest::newRow(std::string(name).c_str()) << Name(name);
+    }
+    void altWithALetterOrDigitDoesNothing() {
+        QFETCH(QString, control);
+        LoadedWindow w(kCounting);
+        QVERIFY(QTest::qWaitForWindowActive(w.window()));
+        QWidget* target = w.window()->findChild<QWidget*>(control);
+        target->setFocus();
+        const QString before = ReadBox(编辑框5) + ReadBox(编辑框1) + ReadBox(编辑框6);
+        for (Qt::Key key : {Qt::Key_5, Qt::Key_A, Qt::Key_Z, Qt::Key_0}) QTest::keyClick(target, key, Qt::AltModifier);
+        QTest::keyClick(target, Qt::Key_A, Qt::AltModifier | Qt::ShiftModifier);
+        QCOMPARE(ReadBox(编辑框5) + ReadBox(编辑框1) + ReadBox(编辑框6), before);
+        int checked = -1;
+        ReadChecked(选择框1, checked);
+        QCOMPARE(checked, 0);
+        QCOMPARE(g_generateClicks + g_exportClicks, 0);
+        QCOMPARE(FocusName(), control);
+    }
+
+    void everyLineBreakInTheListReadsAsCrLf_data() {
+        QTest::addColumn<QString>("how");  // a key, or "paste" with the text
+        QTest::addColumn<QString>("pasted");
+        QTest::newRow("Enter") << "Enter" << QString();
+        QTest::newRow("Shift+Enter") << "Shift+Enter" << QString();
+        QTest::newRow("Ctrl+Enter") << "Ctrl+Enter" << QString();
+        QTest::newRow("keypad Enter") << "KeypadEnter" << QString();
+        QTest::newRow("pasted LF") << "paste" << QStringLiteral("\n");
+        QTest::newRow("pasted CR") << "paste" << QStringLiteral("\r");
+        QTest::newRow("pasted CR LF") << "paste" << QStringLiteral("\r\n");
+        QTest::newRow("pasted U+2028") << "paste" << QStringLiteral("\u2028");
+        QTest::newRow("pasted U+2029") << "paste" << QStringLiteral("\u2029");
+    }
+    void everyLineBreakInTheListReadsAsCrLf() {
+        QFETCH(QString, how);
+        QFETCH(QString, pasted);
+        LoadedWindow w(kCounting);
+        auto* list = w.control<QPlainTextEdit>(编辑框1);
+        list->setFocus();
+        QTest::keyClicks(list, "a");
+        if (how == "paste") {
+            QGuiApplication::clipboard()->setText(pasted);
+            QTest::keyClick(list, Qt::Key_V, Qt::ControlModifier);
+        } else {
+            const Qt::KeyboardModifiers modifiers = how == "Shift+Enter"   ? Qt::ShiftModifier
+                                                    : how == "Ctrl+Enter"  ? Qt::ControlModifier
+                                                    : how == "KeypadEnter" ? Qt::KeypadModifier
+                                                                           : Qt::NoModifier;
+            QTest::keyClick(list, how == "KeypadEnter" ? Qt::Key_Enter : Qt::Key_Return, modifiers);
+        }
+        QTest::keyClicks(list, "b");
+        QCOMPARE(ReadBoxBytes(编辑框1), QByteArray("a\r\nb"));
+        QCOMPARE(list->document()->blockCount(), 2);
+    }
+
+    void singleLineBoxesNeverHoldALineBreak_data() {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("given");
+        for (std::string_view box : {编辑框6.text, 编辑框5.text}) {
+            for (const char* how : {"Ctrl+V", "Shift+Insert", "menu", "drop", "input method"}) {
+                QTest::addRow("%s %s LF", std::string(box).c_str(), how)
+                    << Name(box) << how << QStringLiteral("ab\ncd");
+                QTest::addRow("%s %s U+2028", std::string(box).c_str(), how)
+                    << Name(box) << how << QStringLiteral("ab\u2028cd\r\n");
+            }
+        }
+        QTest::newRow("CR first") << Name(编辑框6.text) << "Ctrl+V" << QStringLiteral("\rab");
+    }
+    void singleLineBoxesNeverHoldALineBreak() {
+        // As a standard single-line edit control: what comes before the first
+        // line break, inserted at the caret.
+        QFETCH(QString, box);
+        QFETCH(QString, how);
+        QFETCH(QString, given);
+        LoadedWindow w(kCounting);
+        QVERIFY(QTest::qWaitForWindowActive(w.window()));
+        auto* line = w.window()->findChild<QLineEdit*>(box);
+        line->setFocus();
+        line->setText(QStringLiteral("XY"));
+        line->setCursorPosition(1);
+        const QString kept = given.left(given.indexOf(QRegularExpression(QStringLiteral("[\r\n\u2028\u2029]"))));
+        QGuiApplication::clipboard()->setText(given);
+        if (how == "Ctrl+V") {
+            QTest::keyClick(line, Qt::Key_V, Qt::ControlModifier);
+        } else if (how == "Shift+Insert") {
+            QTest::keyClick(line, Qt::Key_Insert, Qt::ShiftModifier);
+        } else if (how == "menu") {
+            QTimer::singleShot(0, [] {
+                auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                QVERIFY(menu);
+                QAction* paste = LineBox::PasteAction(menu);
+                QVERIFY(paste);
+                paste->trigger();
+                menu->close();
+            });
+            QContextMenuEvent menuEvent(QContextMenuEvent::Keyboard, QPoint(2, 2), line->mapToGlobal(QPoint(2, 2)));
+            QApplication::sendEvent(line, &menuEvent);
+            QTRY_VERIFY(!QApplication::activePopupWidget());
+        } else if (how == "drop") {
+            QMimeData dropped;
+            dropped.setText(given);
+            const QPoint at(2, line->height() / 2);
+            QDragEnterEvent enter(at, Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(line, &enter);
+            QDragMoveEvent move(at, Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(line, &move);
+            QDropEvent drop(at, Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(line, &drop);
+        } else {
+            QInputMethodEvent commit;
+            commit.setCommitString(given);
+            QApplication::sendEvent(line, &commit);
+        }
+        QVERIFY2(!line->text().contains(QRegularExpression(QStringLiteral("[\r\n\u2028\u2029]"))),
+                 qPrintable(line->text()));
+        if (how != "drop") {
+            QCOMPARE(line->text(), QStringLiteral("X") + kept + QStringLiteral("Y"));
+        } else {
+            QVERIFY2(line->text().contains(kept), qPrintable(line->text()));
+        }
+    }
+
+    void selectionStartsEmptyAndShowsOnlyWithTheFocus() {
+        LoadedWindow w(kCounting);
+        QVERIFY(QTest::qWaitForWindowActive(w.window()));
+        for (auto* line : w.window()->findChildren<QLineEdit*>()) {
+            QCOMPARE(line->cursorPosition(), 0);
+            QVERIFY(!line->hasSelectedText());
+        }
+        auto* list = w.control<QPlainTextEdit>(编辑框1);
+        SetBox(编辑框1, QStringLiteral("first line\r\nsecond line\r\n"));
+        QCOMPARE(list->textCursor().position(), 0);
+        QVERIFY(!list->textCursor().hasSelection());
+
+        // The list without the focus looks the same with and without a
+        // selection; so does a line box in an inactive window.
+        auto* count = w.control<QLineEdit>(编辑框2);
+        count->setFocus();
+        const QImage listUnselected = list->viewport()->grab().toImage();
+        list->selectAll();
+        QVERIFY(LookAlike(list->viewport()->grab().toImage(), listUnselected));
+        list->setFocus();
+        QVERIFY(!LookAlike(list->viewport()->grab().toImage(), listUnselected));  // with the focus it shows
+
+        // A line box whose window goes inactive keeps its selection, unseen.
+        auto* domain = w.control<QLineEdit>(编辑框6);
+        domain->setFocus();
+        domain->selectAll();
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        QVERIFY(domain->hasSelectedText());
+        const QImage domainSelected = domain->grab().toImage();
+        domain->deselect();
+        QVERIFY(LookAlike(domain->grab().toImage(), domainSelected));
+    }
+
+    void labelsPaintTheirCaptionInTheButtonTextColour() {
+        LoadedWindow w(kCounting);
+        auto* label = w.control<Label>(标签2);
+        // Under the default palette the look is what it always was: black on
+        // the button face.
+        QImage expected(label->size() * label->devicePixelRatio(), QImage::Format_ARGB32_Premultiplied);
+        expected.setDevicePixelRatio(label->devicePixelRatio());
+        {
+            QPainter painter(&expected);
+            painter.setFont(label->font());
+            painter.fillRect(label->rect(), label->palette().color(QPalette::Button));
+            painter.setPen(Qt::black);
+            painter.drawText(label->rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, label->Caption());
+        }
+        QCOMPARE(label->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied), expected);
+        // Under a dark palette the caption stays readable: light ink.
+        QPalette dark = label->palette();
+        dark.setColor(QPalette::Button, QColor(0x30, 0x30, 0x30));
+        dark.setColor(QPalette::ButtonText, QColor(0xee, 0xee, 0xee));
+        label->setPalette(dark);
+        const QImage image = label->grab().toImage();
+        int lightest = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) lightest = qMax(lightest, qGray(image.pixel(x, y)));
+        QVERIFY2(lightest > 0xc0, qPrintable(QString::number(lightest)));
+    }
+
+    void screenReadersReadEveryControl_data() {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<int>("role");
+        QTest::addColumn<QString>("name");
+        const auto row = [](std::string_view control, QAccessible::Role role, const char* name) {
+            QTest::newRow(std::string(control).c_str()) << Name(control) << int(role) << QString::fromUtf8(name);
+        };
+        row(编辑框1.text, QAccessible::EditableText, "账号列表");
+        row(编辑框2.text, QAccessible::EditableText, "字母数量");
+        row(编辑框3.text, QAccessible::EditableText, "汉字数量");
+        row(编辑框4.text, QAccessible::EditableText, "数字数量");
+        row(编辑框5.text, QAccessible::EditableText, "生成数量");
+        row(编辑框6.text, QAccessible::EditableText, "邮箱域名");
+        row(按钮1.text, QAccessible::Button, "生成账号");
+        row(按钮2.text, QAccessible::Button, "导出数据");
+        row(选择框1.text, QAccessible::CheckBox, "生成邮箱");
+        row(标签2.text, QAccessible::StaticText, "账号格式：");
+        row(标签1.text, QAccessible::StaticText, "汉字 +");
+        row(标签6.text, QAccessible::StatusBar, "  账号生成完毕！");
+    }
+    void screenReadersReadEveryControl() {
+        QFETCH(QString, control);
+        QFETCH(int, role);
+        QFETCH(QString, name);
+        LoadedWindow w(kCounting);
+        WriteCaption(标签6, ProgramText("  账号生成完毕！"));
+        QAccessibleInterface* accessible =
+            QAccessible::queryAccessibleInterface(w.window()->findChild<QWidget*>(control));
+        QVERIFY(accessible);
+        QCOMPARE(int(accessible->role()), role);
+        QCOMPARE(accessible->text(QAccessible::Name), name);
     }
 
     void textThatCodePage936CannotHoldComesBackUnchanged() {

@@ -204,7 +204,7 @@ TEST(Cp936, NoPairOfTheCodePageLooksLikeAHeldCharacter) {
 }
 
 TEST(Cp936, BrokenBytesDecodeAsReplacement) {
-    EXPECT_EQ(DecodeCp936("a\xB0"), u"a\uFFFD");  // lead byte at the end
+    EXPECT_EQ(DecodeCp936("a\xB0"), u"a\uFFFD");        // lead byte at the end
     EXPECT_EQ(DecodeCp936("\x81\x7F"), u"\uFFFD\x7F");  // 0x7F is never a trail byte
     EXPECT_EQ(DecodeCp936("\x81\x30z"),
               u"\uFFFD"

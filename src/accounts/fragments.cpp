@@ -19,7 +19,7 @@ Text Generate(std::int32_t count, std::size_t bytesPerCharacter, Step step) {
     TextBuilder fragment(wanted < kLargestReservation ? wanted : kLargestReservation);
     for (std::int32_t i = 0; i < count; ++i) {
         step(fragment);
-        CallPump();
+        if (!CallPump()) break;  // quitting: what is left of the fragment is never shown
     }
     return fragment.Finish();
 }

@@ -4,7 +4,8 @@
 //
 // Each call seeds the random source once before anything else, whatever the
 // count, and calls the pump once after every character and at no other time.
-// A count below 1 gives the empty text.
+// A count below 1 gives the empty text. When the pump says that the program
+// is quitting, the generator stops early with what it has.
 //
 // The Chinese characters are GB2312 pairs with both bytes in 0xB0..0xDA: the
 // level-1 zones 16..55 and the first three level-2 zones, positions 16..58,

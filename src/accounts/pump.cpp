@@ -2,7 +2,7 @@
 
 namespace {
 
-void PumpNothing() {}
+bool PumpNothing() { return true; }
 
 PumpHook g_pump = &PumpNothing;
 
@@ -10,4 +10,4 @@ PumpHook g_pump = &PumpNothing;
 
 void SetPumpHook(PumpHook hook) { g_pump = hook ? hook : &PumpNothing; }
 
-void CallPump() { g_pump(); }
+bool CallPump() { return g_pump(); }

@@ -27,8 +27,8 @@ void ExportAccounts() {
     }
     if (const auto unsavable = FindUnsavable(bytes.view())) {
         ShowMessage(ProgramText("数据未导出：第 " + std::to_string(unsavable->line) + " 行的字符" +
-                                 DescribeCharacter(unsavable->codePoint) +
-                                 "无法以 GBK（代码页 936）保存。\n列表没有改动；请删除或替换这个字符后再导出。"));
+                                DescribeCharacter(unsavable->codePoint) +
+                                "无法以 GBK（代码页 936）保存。\n列表没有改动；请删除或替换这个字符后再导出。"));
         return;
     }
 

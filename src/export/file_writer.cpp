@@ -82,7 +82,9 @@ bool FolderIsMissing(const std::string& path) {
 // itself as fits, cut where a UTF-8 character begins.
 std::string TemporaryPattern(const std::string& target) {
     std::string name = NameOf(target);
-    const std::size_t room = kLongestName - std::strlen("." ".XXXXXX");
+    const std::size_t room = kLongestName - std::strlen(
+                                                "."
+                                                ".XXXXXX");
     if (name.size() > room) {
         std::size_t cut = room;
         while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
@@ -133,7 +135,7 @@ bool RenameRefused(int error) {
 }
 
 std::int64_t NowMilliseconds() {
-    timespec now {};
+    timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }

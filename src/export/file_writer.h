@@ -36,8 +36,8 @@ enum class WriteStep { None, Open, Write, Finish };
 struct WriteResult {
     int error = 0;  // an errno value, 0 when nothing went wrong
     WriteStep step = WriteStep::None;
-    bool folderMissing = false;   // ENOENT because the folder itself is not there
-    bool oldFileIntact = true;    // false once a file written in place was truncated
+    bool folderMissing = false;  // ENOENT because the folder itself is not there
+    bool oldFileIntact = true;   // false once a file written in place was truncated
     bool ok() const { return error == 0; }
 };
 

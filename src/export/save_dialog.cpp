@@ -1,5 +1,7 @@
 #include "export/save_dialog.h"
 
+#include <pwd.h>
+#include <unistd.h>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -9,6 +11,7 @@
 
 #include "shell/controls.h"
 #include "shell/qt_text.h"
+#include "shell/start_folder.h"
 
 namespace {
 
@@ -42,10 +45,24 @@ QList<FileType> ParseFilter(const QString& filter) {
     return types;
 }
 
+bool Usable(const QString& folder) { return !folder.isEmpty() && QFileInfo(folder).isDir(); }
+
+// Where the first save dialog opens: the documents folder of the user's home,
+// or the home itself; without a usable HOME, the home that the password
+// database gives; failing that, the folder the program was started from (the
+// program's own folder, once installed, is no place for a user's file).
 QString StartingFolder() {
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (!documents.isEmpty() && QFileInfo(documents).isDir()) return documents;
-    return QDir::homePath();
+    const QString home = QFile::decodeName(qgetenv("HOME"));
+    if (Usable(home)) {
+        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        return Usable(documents) ? documents : home;
+    }
+    if (const passwd* user = getpwuid(getuid()); user && user->pw_dir) {
+        const QString recorded = QFile::decodeName(user->pw_dir);
+        if (Usable(recorded)) return recorded;
+    }
+    if (Usable(FolderAtStart())) return FolderAtStart();
+    return QDir::rootPath();
 }
 
 // The toolkit's dialog accepts a name in a folder that does not exist; this

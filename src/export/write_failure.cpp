@@ -24,7 +24,9 @@ std::string Reason(const WriteResult& result) {
     case ETIMEDOUT: return std::to_string(kStallSeconds) + " 秒内没有写出任何数据：读取方没有在读取。";
     case ETXTBSY: return "这个文件正在被执行，不能写入。";
     case EIO: return "输入输出错误。";
-    default: return std::string("系统错误：") + std::strerror(result.error) + "（错误号 " + std::to_string(result.error) + "）。";
+    default:
+        return std::string("系统错误：") + std::strerror(result.error) + "（错误号 " + std::to_string(result.error) +
+               "）。";
     }
 }
 

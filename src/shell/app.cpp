@@ -9,13 +9,17 @@
 #include <QSettings>
 
 #include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <new>
 #include <string>
 
+#include "shell/handler_nesting.h"
 #include "shell/icon.h"
 #include "shell/main_window.h"
 #include "shell/memory.h"
 #include "shell/message.h"
+#include "shell/start_folder.h"
 #include "shell/translations.h"
 #include "text/cp936.h"
 
@@ -31,20 +35,41 @@ struct Shell {
 };
 Shell g_shell;
 
-// Catches what the toolkit throws when its own allocations fail, so that
-// running out of memory ends the same way wherever it happens.
-class ShellApplication : public QApplication {
-public:
-    using QApplication::QApplication;
+QtMessageHandler g_toolkitMessages = nullptr;
+bool g_startingToolkit = false;
+bool g_noDisplay = false;  // the toolkit said that it could not reach the display
 
-    bool notify(QObject* receiver, QEvent* event) override {
-        try {
-            return QApplication::notify(receiver, event);
-        } catch (const std::bad_alloc&) {
-            StopForLackOfMemory(0);
-        }
+const char* Environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value ? value : nullptr;
+}
+
+// The toolkit's fatal errors (no display to open the window on, above all)
+// end the program as the fatal stop does: a clear message on standard error
+// and status 255, never an abort with a core dump. Other messages go their
+// usual way.
+void OnToolkitMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type != QtFatalMsg) {
+        if (g_startingToolkit && message.contains(QLatin1String("could not connect to display"))) g_noDisplay = true;
+        if (g_toolkitMessages) g_toolkitMessages(type, context, message);
+        return;
     }
-};
+    std::string report = "account-generator: 运行时错误：";
+    if (g_startingToolkit && g_noDisplay) {
+        const char* display = Environment("DISPLAY");
+        const char* wayland = Environment("WAYLAND_DISPLAY");
+        report += "无法打开窗口：连接不到显示服务器（";
+        report += display ? std::string("DISPLAY=") + display : std::string("DISPLAY 未设置");
+        if (wayland) report += std::string("，WAYLAND_DISPLAY=") + wayland;
+        report += "）。";
+    } else {
+        report += g_startingToolkit ? "无法打开窗口：" : "";
+        report += message.toStdString();
+    }
+    std::fprintf(stderr, "%s\n", report.c_str());
+    std::fflush(stderr);
+    std::_Exit(255);
+}
 
 // The folder of the program file becomes the current directory.
 void EnterProgramFolder() {
@@ -70,6 +95,8 @@ bool DispatchLocked() { return g_shell.dispatchLock > 0; }
 
 void RunHandler(Handler handler) {
     if (!handler || DispatchLocked() || g_shell.quitRequested) return;
+    const HandlerNesting level;
+    if (!level.Admitted()) return;  // no room on the stack: dropped
     handler();
 }
 
@@ -114,7 +141,10 @@ void ShutDown() {
     delete window;
 }
 
-void PrepareProcess() { signal(SIGPIPE, SIG_IGN); }
+void PrepareProcess() {
+    signal(SIGPIPE, SIG_IGN);
+    RememberFolderAtStart();
+}
 
 void PrepareApplication(QApplication& app) {
     QApplication::setQuitOnLastWindowClosed(false);
@@ -130,15 +160,35 @@ void PrepareApplication(QApplication& app) {
     QSettings::setPath(QSettings::NativeFormat, QSettings::SystemScope, nowhere);
 }
 
-int RunProgram(int& argc, char** argv, const std::vector<HandlerBinding>& handlers) {
+bool ShellApplication::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::bad_alloc&) {
+        StopForLackOfMemory(LastFailedRequest());
+    }
+}
+
+// Start-up, the event loop and shutdown, in order.
+static int RunProgramSteps(int& argc, char** argv, const std::vector<HandlerBinding>& handlers) {
     PrepareProcess();
     EnterProgramFolder();
     InstallMemoryReserve();
+    g_toolkitMessages = qInstallMessageHandler(&OnToolkitMessage);
+    g_startingToolkit = true;
     ShellApplication app(argc, argv);
+    g_startingToolkit = false;
     PrepareApplication(app);
     LoadMainWindow(handlers);
     const int status = RunEventLoop();
     ShutDown();
     ReleaseMemoryReserve();
     return status;
+}
+
+int RunProgram(int& argc, char** argv, const std::vector<HandlerBinding>& handlers) {
+    try {
+        return RunProgramSteps(argc, argv, handlers);
+    } catch (const std::bad_alloc&) {
+        StopForLackOfMemory(LastFailedRequest());
+    }
 }

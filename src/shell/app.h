@@ -13,14 +13,24 @@
 
 #include "shell/form.h"
 
+#include <QApplication>
+
+// The program's application object: running out of memory anywhere in the
+// toolkit's event handling ends the program as it does anywhere else.
+class ShellApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject* receiver, QEvent* event) override;
+};
+
 // The whole program; returns the exit status.
 int RunProgram(int& argc, char** argv, const std::vector<HandlerBinding>& handlers);
 
 // What the process needs before anything else: a reader that closes a pipe
-// early makes a write fail (EPIPE), it never ends the program.
+// early makes a write fail (EPIPE), it never ends the program; and the folder
+// it was started from is remembered.
 void PrepareProcess();
 
-class QApplication;
 // What the toolkit needs before the window: its own texts in Chinese, the
 // program's name and icon, no quitting behind the shell's back, and no
 // settings of its own kept between runs (the file dialog would otherwise

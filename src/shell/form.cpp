@@ -5,6 +5,9 @@
 namespace {
 
 constexpr EditStyle kNone = EditStyle::NotAnEdit;
+constexpr LabelStyle kNoLabel = LabelStyle::NotALabel;
+constexpr LabelStyle kPlain = LabelStyle::Plain;
+constexpr LabelStyle kStatusLine = LabelStyle::StatusLine;
 
 // title, file name, filter, filter index, initial folder, adds the extension,
 // prompt before overwriting, path must exist
@@ -16,23 +19,23 @@ const FileDialogDescription kExportDialog{
 const FormDescription kMainWindow{
     {"账号生成器  作者：开发组", 364, 306, true},
     {{
-        // kind                   name             left  top  width height  visible disabled tabStop order text          onClick             edit                      border  dialog
-        {ControlKind::Label,      标签6.text,       -8, 248,  376,  32,    true,   false,   false,  0, "",            nullptr,            kNone,                    true,  nullptr},
-        {ControlKind::FileDialog, 导出对话框.text,   72, 104,   40,  32,    false,  false,   false,  0, "",            nullptr,            kNone,                    false, &kExportDialog},
-        {ControlKind::Button,     按钮2.text,      176, 208,  168,  32,    true,   false,   true,   0, "导出数据",     "ExportAccounts",   kNone,                    false, nullptr},
-        {ControlKind::Button,     按钮1.text,      176, 168,  168,  32,    true,   false,   true,   0, "生成账号",     "GenerateAccounts", kNone,                    false, nullptr},
-        {ControlKind::EditBox,    编辑框6.text,    248,  96,   72,  24,    true,   false,   true,   0, "163.com",     nullptr,            EditStyle::SingleLeft,    false, nullptr},
-        {ControlKind::CheckBox,   选择框1.text,    176,  96,   72,  24,    true,   false,   true,   0, "生成邮箱",     nullptr,            kNone,                    false, nullptr},
-        {ControlKind::Label,      标签1.text,      264,  32,   40,  24,    true,   false,   false,  0, "汉字 +",      nullptr,            kNone,                    false, nullptr},
-        {ControlKind::EditBox,    编辑框2.text,    176,  32,   24,  24,    true,   false,   true,   0, "",            nullptr,            EditStyle::SingleCentred, false, nullptr},
-        {ControlKind::EditBox,    编辑框5.text,    232,  64,   48,  24,    true,   false,   true,   0, "100",         nullptr,            EditStyle::SingleCentred, false, nullptr},
-        {ControlKind::Label,      标签5.text,      176,  64,   56,  24,    true,   false,   false,  0, "生成数量：",   nullptr,            kNone,                    false, nullptr},
-        {ControlKind::EditBox,    编辑框4.text,    304,  32,   24,  24,    true,   false,   true,   0, "5",           nullptr,            EditStyle::SingleCentred, false, nullptr},
-        {ControlKind::Label,      标签4.text,      328,  32,   24,  24,    true,   false,   false,  0, "数字",         nullptr,            kNone,                    false, nullptr},
-        {ControlKind::Label,      标签3.text,      200,  32,   40,  24,    true,   false,   false,  0, "字母 +",      nullptr,            kNone,                    false, nullptr},
-        {ControlKind::EditBox,    编辑框3.text,    240,  32,   24,  24,    true,   false,   true,   0, "3",           nullptr,            EditStyle::SingleCentred, false, nullptr},
-        {ControlKind::Label,      标签2.text,      176,   8,   56,  24,    true,   false,   false,  0, "账号格式：",   nullptr,            kNone,                    false, nullptr},
-        {ControlKind::EditBox,    编辑框1.text,      8,   8,  160, 232,    true,   false,   true,   0, "",            nullptr,            EditStyle::MultiLine,     false, nullptr},
+        // kind                   name             left  top  width height  visible disabled tabStop order text          onClick             edit                      label        dialog          accessible name
+        {ControlKind::Label,      标签6.text,       -8, 248,  376,  32,    true,   false,   false,  0, "",            nullptr,            kNone,                    kStatusLine, nullptr,        nullptr},
+        {ControlKind::FileDialog, 导出对话框.text,   72, 104,   40,  32,    false,  false,   false,  0, "",            nullptr,            kNone,                    kNoLabel,    &kExportDialog, nullptr},
+        {ControlKind::Button,     按钮2.text,      176, 208,  168,  32,    true,   false,   true,   0, "导出数据",     "ExportAccounts",   kNone,                    kNoLabel,    nullptr,        nullptr},
+        {ControlKind::Button,     按钮1.text,      176, 168,  168,  32,    true,   false,   true,   0, "生成账号",     "GenerateAccounts", kNone,                    kNoLabel,    nullptr,        nullptr},
+        {ControlKind::EditBox,    编辑框6.text,    248,  96,   72,  24,    true,   false,   true,   0, "163.com",     nullptr,            EditStyle::SingleLeft,    kNoLabel,    nullptr,        "邮箱域名"},
+        {ControlKind::CheckBox,   选择框1.text,    176,  96,   72,  24,    true,   false,   true,   0, "生成邮箱",     nullptr,            kNone,                    kNoLabel,    nullptr,        nullptr},
+        {ControlKind::Label,      标签1.text,      264,  32,   40,  24,    true,   false,   false,  0, "汉字 +",      nullptr,            kNone,                    kPlain,      nullptr,        nullptr},
+        {ControlKind::EditBox,    编辑框2.text,    176,  32,   24,  24,    true,   false,   true,   0, "",            nullptr,            EditStyle::SingleCentred, kNoLabel,    nullptr,        "字母数量"},
+        {ControlKind::EditBox,    编辑框5.text,    232,  64,   48,  24,    true,   false,   true,   0, "100",         nullptr,            EditStyle::SingleCentred, kNoLabel,    nullptr,        "生成数量"},
+        {ControlKind::Label,      标签5.text,      176,  64,   56,  24,    true,   false,   false,  0, "生成数量：",   nullptr,            kNone,                    kPlain,      nullptr,        nullptr},
+        {ControlKind::EditBox,    编辑框4.text,    304,  32,   24,  24,    true,   false,   true,   0, "5",           nullptr,            EditStyle::SingleCentred, kNoLabel,    nullptr,        "数字数量"},
+        {ControlKind::Label,      标签4.text,      328,  32,   24,  24,    true,   false,   false,  0, "数字",         nullptr,            kNone,                    kPlain,      nullptr,        nullptr},
+        {ControlKind::Label,      标签3.text,      200,  32,   40,  24,    true,   false,   false,  0, "字母 +",      nullptr,            kNone,                    kPlain,      nullptr,        nullptr},
+        {ControlKind::EditBox,    编辑框3.text,    240,  32,   24,  24,    true,   false,   true,   0, "3",           nullptr,            EditStyle::SingleCentred, kNoLabel,    nullptr,        "汉字数量"},
+        {ControlKind::Label,      标签2.text,      176,   8,   56,  24,    true,   false,   false,  0, "账号格式：",   nullptr,            kNone,                    kPlain,      nullptr,        nullptr},
+        {ControlKind::EditBox,    编辑框1.text,      8,   8,  160, 232,    true,   false,   true,   0, "",            nullptr,            EditStyle::MultiLine,     kNoLabel,    nullptr,        "账号列表"},
     }},
 };
 // clang-format on

@@ -8,6 +8,12 @@
 
 enum class ControlKind { Label, FileDialog, Button, EditBox, CheckBox };
 
+enum class LabelStyle {
+    NotALabel,
+    Plain,       // no border
+    StatusLine,  // a thin single-line border; read out as the window's status line
+};
+
 enum class EditStyle {
     NotAnEdit,
     MultiLine,  // Enter breaks the line, no word wrap, both scroll bars
@@ -38,8 +44,11 @@ struct ControlDescription {
     const char* text;     // initial text or caption, UTF-8
     const char* onClick;  // the handler bound to a click, or nullptr
     EditStyle edit;
-    bool border;                          // labels: a thin line around the rectangle
+    LabelStyle label;
     const FileDialogDescription* dialog;  // file dialogs only
+    // What a screen reader calls the control: for an edit box, the caption
+    // beside it; null where the control's own caption says it.
+    const char* accessibleName;
 };
 
 struct WindowDescription {

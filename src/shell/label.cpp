@@ -1,8 +1,36 @@
 #include "shell/label.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QPainter>
 
-Label::Label(QWidget* parent, FrameClock& clock, bool border) : QWidget(parent), clock_(clock), border_(border) {
+namespace {
+
+// What a screen reader sees of a label: its caption, as plain text or, for
+// the status line, as a status bar.
+class LabelAccessible : public QAccessibleWidget {
+public:
+    explicit LabelAccessible(Label* label)
+        : QAccessibleWidget(label, label->IsStatusLine() ? QAccessible::StatusBar : QAccessible::StaticText) {}
+
+    QString text(QAccessible::Text which) const override {
+        if (which == QAccessible::Name || which == QAccessible::Value) {
+            return static_cast<const Label*>(widget())->Caption();
+        }
+        return QAccessibleWidget::text(which);
+    }
+};
+
+QAccessibleInterface* LabelAccessibleFactory(const QString&, QObject* object) {
+    auto* label = qobject_cast<Label*>(object);
+    return label ? new LabelAccessible(label) : nullptr;
+}
+
+}  // namespace
+
+Label::Label(QWidget* parent, FrameClock& clock, LabelStyle style) : QWidget(parent), clock_(clock), style_(style) {
+    static const bool factoryInstalled = (QAccessible::installFactory(&LabelAccessibleFactory), true);
+    (void)factoryInstalled;
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
@@ -10,17 +38,21 @@ Label::Label(QWidget* parent, FrameClock& clock, bool border) : QWidget(parent),
 void Label::SetCaption(const QString& caption) {
     caption_ = caption;
     clock_.Request(this);
+    if (QAccessible::isActive()) {
+        QAccessibleEvent changed(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&changed);
+    }
 }
 
 void Label::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), palette().color(QPalette::Button));
     QRect textArea = rect();
-    if (border_) {
+    if (IsStatusLine()) {
         painter.setPen(palette().color(QPalette::WindowText));
         painter.drawRect(rect().adjusted(0, 0, -1, -1));
         textArea.adjust(1, 1, -1, -1);
     }
-    painter.setPen(Qt::black);
+    painter.setPen(palette().color(QPalette::ButtonText));
     painter.drawText(textArea, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, caption_);
 }

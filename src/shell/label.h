@@ -1,23 +1,27 @@
 #pragma once
-// A label drawn by the program: the button-face colour, the caption in black
-// on one line, left-aligned and centred vertically, "&" shown as it is, and
-// optionally a thin line around it.
+// A label drawn by the program: the button-face colour, the caption in the
+// button-text colour (black, unless the desktop's palette is a dark one) on
+// one line, left-aligned and centred vertically, "&" shown as it is. The
+// status line has a thin line around it, and a screen reader reads it as the
+// window's status line; every label reads as its caption.
 
 #include <QString>
 #include <QWidget>
 
+#include "shell/form.h"
 #include "shell/frame_clock.h"
 
 class Label : public QWidget, public Paced {
     Q_OBJECT
 
 public:
-    Label(QWidget* parent, FrameClock& clock, bool border);
+    Label(QWidget* parent, FrameClock& clock, LabelStyle style);
 
     const QString& Caption() const { return caption_; }
     // Painted at the next processing of events (frame paced).
     void SetCaption(const QString& caption);
     void PresentFrame() override { update(); }
+    bool IsStatusLine() const { return style_ == LabelStyle::StatusLine; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -25,5 +29,5 @@ protected:
 private:
     FrameClock& clock_;
     QString caption_;
-    bool border_;
+    LabelStyle style_;
 };

@@ -1,10 +1,15 @@
 #include "shell/list_box.h"
 
 #include <QEvent>
+#include <QKeyEvent>
+#include <QMimeData>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include "shell/edit_look.h"
+#include "shell/line_breaks.h"
+#include "shell/memory.h"
 #include "text/cp936.h"
 
 namespace {
@@ -34,6 +39,20 @@ ListBox::ListBox(QWidget* parent, FrameClock& clock) : QPlainTextEdit(parent), c
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setTabChangesFocus(true);
+    HideSelectionWithoutFocus(this);
+    ForgetUndo();
+}
+
+// Undo stays off while only the program writes, and comes on when the user
+// does something to the box; turning it off clears the history.
+void ListBox::ForgetUndo() {
+    if (document()->isUndoRedoEnabled()) document()->setUndoRedoEnabled(false);
+}
+
+void ListBox::BeforeInput(QEvent* event) {
+    if (!IsInput(event->type())) return;
+    Flush();
+    if (!document()->isUndoRedoEnabled()) document()->setUndoRedoEnabled(true);
 }
 
 Text ListBox::Content() {
@@ -44,13 +63,21 @@ Text ListBox::Content() {
     for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
         if (block != doc->begin()) out.Append(std::string_view("\r\n"));
         const QString line = block.text();
-        AppendCp936(out, std::u16string_view(QStringView(line).utf16(), static_cast<std::size_t>(line.size())));
+        // A line separator that got in all the same shows as a line break,
+        // and reads as one.
+        QStringView rest(line);
+        for (qsizetype at; (at = rest.indexOf(QChar::LineSeparator)) >= 0; rest = rest.mid(at + 1)) {
+            AppendCp936(out, std::u16string_view(rest.utf16(), static_cast<std::size_t>(at)));
+            out.Append(std::string_view("\r\n"));
+        }
+        AppendCp936(out, std::u16string_view(rest.utf16(), static_cast<std::size_t>(rest.size())));
     }
     return out.Finish();
 }
 
 void ListBox::Replace(const QString& text) {
     pending_.clear();
+    ForgetUndo();
     setPlainText(text);
 }
 
@@ -59,8 +86,38 @@ void ListBox::Append(const QString& text) {
     clock_.Request(this);
 }
 
+namespace {
+
+// The power of two at or above n: the capacities the document's text and its
+// tables grow through.
+std::size_t Capacity(std::size_t n) {
+    std::size_t capacity = 1;
+    while (capacity < n) capacity *= 2;
+    return capacity;
+}
+
+}  // namespace
+
+// What the document will ask for beyond what it holds as it takes `more`
+// characters, in `more` / 2 blocks at most: its text (two bytes a character)
+// and its table of blocks (some 128 bytes a block) each
+// grow by doubling, asking for as much again as they hold when they pass a
+// power of two, and 0 while they do not.
+std::size_t ListBox::RoomToGrow(qsizetype more) const {
+    const QTextDocument* doc = document();
+    const std::size_t characters = static_cast<std::size_t>(doc->characterCount());
+    const std::size_t blocks = static_cast<std::size_t>(doc->blockCount());
+    const std::size_t added = static_cast<std::size_t>(more);
+    std::size_t room = 0;
+    if (Capacity(characters + added) != Capacity(characters)) room += Capacity(characters + added) * sizeof(QChar);
+    if (Capacity(blocks + added / 2) != Capacity(blocks)) room += Capacity(blocks + added / 2) * 128;
+    return room;
+}
+
 void ListBox::Flush() {
     if (pending_.isEmpty()) return;
+    if (const std::size_t room = RoomToGrow(pending_.size())) EnsureRoomFor(room);
+    ForgetUndo();
     QTextCursor end(document());
     end.movePosition(QTextCursor::End);
     end.insertText(pending_);
@@ -68,11 +125,35 @@ void ListBox::Flush() {
 }
 
 bool ListBox::event(QEvent* event) {
-    if (IsInput(event->type())) Flush();
+    BeforeInput(event);
     return QPlainTextEdit::event(event);
 }
 
 bool ListBox::viewportEvent(QEvent* event) {
-    if (IsInput(event->type())) Flush();
+    BeforeInput(event);
     return QPlainTextEdit::viewportEvent(event);
+}
+
+void ListBox::keyPressEvent(QKeyEvent* event) {
+    // Shift+Enter and Ctrl+Enter would put a line separator into the line;
+    // here they break it as Enter does.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::MetaModifier))) {
+        QKeyEvent plain(event->type(), event->key(), event->modifiers() & Qt::KeypadModifier, event->text(),
+                        event->isAutoRepeat(), static_cast<quint16>(event->count()));
+        QPlainTextEdit::keyPressEvent(&plain);
+        event->setAccepted(plain.isAccepted());
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+void ListBox::insertFromMimeData(const QMimeData* source) {
+    if (!source || !source->hasText()) {
+        QPlainTextEdit::insertFromMimeData(source);
+        return;
+    }
+    QMimeData plain;
+    plain.setText(WithPlainLineBreaks(source->text()));
+    QPlainTextEdit::insertFromMimeData(&plain);
 }

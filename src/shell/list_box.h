@@ -6,6 +6,12 @@
 // edits and repaints. The buffer is put into the document before anything
 // reads or replaces the content and before any input reaches the box, so
 // every read sees every line and what the user types lands where it is shown.
+//
+// As a standard edit control, the box forgets its undo history whenever the
+// program writes it: Ctrl+Z (and the menu's 撤消) only ever take back what the
+// user typed or pasted since. Every way of breaking a line (Enter with or
+// without Shift or Ctrl, a pasted LF, CR, CR LF or Unicode separator) gives a
+// line break that reads back as CR LF.
 
 #include <QPlainTextEdit>
 #include <QString>
@@ -30,8 +36,14 @@ public:
 protected:
     bool event(QEvent* event) override;
     bool viewportEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void insertFromMimeData(const QMimeData* source) override;
 
 private:
+    void BeforeInput(QEvent* event);
+    std::size_t RoomToGrow(qsizetype more) const;
+    void ForgetUndo();
+
     FrameClock& clock_;
     QString pending_;
 };

@@ -4,7 +4,6 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QWindow>
@@ -15,6 +14,7 @@
 
 #include "shell/icon.h"
 #include "shell/label.h"
+#include "shell/line_box.h"
 #include "shell/list_box.h"
 #include "shell/qt_text.h"
 #include "text/cp936.h"
@@ -69,13 +69,10 @@ MainWindow::MainWindow(const FormDescription& form, const std::vector<HandlerBin
     face.setColor(QPalette::Window, face.color(QPalette::Button));
     setPalette(face);
     setAutoFillBackground(true);
-    // Until a window manager tells us its frame, the client area is the outer size.
+    // Until a window manager tells us its frame, the client area is the outer
+    // size, and the window stands where its frame will.
     setFixedSize(description_.outerWidth, description_.outerHeight);
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect full = screen->geometry();
-        move(full.x() + (full.width() - description_.outerWidth) / 2,
-             full.y() + (full.height() - description_.outerHeight) / 2);
-    }
+    move(CentredFramePosition());
 
     // Created in the reverse of the form order, hidden, then shown.
     std::vector<QWidget*> toShow;
@@ -97,7 +94,7 @@ QWidget* MainWindow::CreateControl(const ControlDescription& control, const std:
     switch (control.kind) {
     case ControlKind::FileDialog: return nullptr;
     case ControlKind::Label: {
-        auto* label = new Label(this, frameClock_, control.border);
+        auto* label = new Label(this, frameClock_, control.label);
         label->SetCaption(Utf8(control.text));
         widget = label;
         break;
@@ -120,14 +117,14 @@ QWidget* MainWindow::CreateControl(const ControlDescription& control, const std:
             list->Replace(Utf8(control.text));
             widget = list;
         } else {
-            auto* line = new QLineEdit(Utf8(control.text), this);
-            line->setMaxLength(std::numeric_limits<int>::max());
+            auto* line = new LineBox(Utf8(control.text), this);
             line->setAlignment(control.edit == EditStyle::SingleCentred ? Qt::AlignCenter : Qt::AlignLeft);
             widget = line;
         }
         break;
     }
     widget->setObjectName(Utf8(control.name));
+    if (control.accessibleName) widget->setAccessibleName(Utf8(control.accessibleName));
     widget->setGeometry(control.left, control.top, control.width, control.height);
     widget->setEnabled(!control.disabled);
     widget->setFocusPolicy(control.tabStop ? Qt::StrongFocus : Qt::NoFocus);
@@ -161,6 +158,14 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     }
     auto* key = static_cast<QKeyEvent*>(event);
     const bool press = event->type() == QEvent::KeyPress;
+    // Alt with a letter or a digit is no mnemonic here (no caption has one)
+    // and types nothing; the window system's own Alt keys (Alt+F4, Alt+Space)
+    // never come this way.
+    const bool letterOrDigit =
+        (key->key() >= Qt::Key_A && key->key() <= Qt::Key_Z) || (key->key() >= Qt::Key_0 && key->key() <= Qt::Key_9);
+    if (letterOrDigit && (key->modifiers() & Qt::AltModifier) && !(key->modifiers() & Qt::ControlModifier)) {
+        return true;
+    }
     switch (key->key()) {
     case Qt::Key_Tab:
     case Qt::Key_Backtab:
@@ -206,8 +211,18 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
     KeepOuterSize();
 }
 
+QPoint MainWindow::CentredFramePosition() const {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) return {};
+    const QRect full = screen->geometry();  // the whole screen, not the work area
+    return {full.x() + (full.width() - description_.outerWidth) / 2,
+            full.y() + (full.height() - description_.outerHeight) / 2};
+}
+
 // Where a window manager draws a frame, the frame and caption bar count in the
-// window's size: the client area gives way to them.
+// window's size: the client area gives way to them. Once the frame is known,
+// the frame (not the client area) is put at the centre of the screen, once:
+// after that the window stays where the user moves it.
 void MainWindow::KeepOuterSize() {
     const QWindow* handle = windowHandle();
     if (!handle) return;
@@ -215,4 +230,9 @@ void MainWindow::KeepOuterSize() {
     const QSize client(description_.outerWidth - frame.left() - frame.right(),
                        description_.outerHeight - frame.top() - frame.bottom());
     if (client.isValid() && size() != client) setFixedSize(client);
+    if (!centredInFrame_ && !frame.isNull() && isVisible()) {
+        centredInFrame_ = true;
+        const QPoint centre = CentredFramePosition();
+        if (frameGeometry().topLeft() != centre) move(centre);
+    }
 }

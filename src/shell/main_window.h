@@ -51,6 +51,7 @@ private:
     QWidget* CreateControl(const ControlDescription& control, const std::vector<HandlerBinding>& handlers);
     void MoveFocus(QWidget* from, int step);
     void KeepOuterSize();
+    QPoint CentredFramePosition() const;
 
     const WindowDescription& description_;
     ShellHooks hooks_;
@@ -58,6 +59,7 @@ private:
     std::unordered_map<std::string_view, Control> controls_;
     std::vector<QWidget*> tabRing_;
     bool closed_ = false;
+    bool centredInFrame_ = false;
 };
 
 // The window of the running program, or null before loading and after

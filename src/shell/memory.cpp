@@ -1,7 +1,15 @@
 #include "shell/memory.h"
 
+#include <signal.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <new>
 #include <string>
 
@@ -13,6 +21,87 @@ namespace {
 
 constexpr std::size_t kReserveBytes = 8 << 20;
 void* g_reserve = nullptr;
+std::atomic<std::size_t> g_lastFailedRequest{0};
+
+std::string Report(std::size_t requested) {
+    return requested ? "内存不足：无法分配 " + std::to_string(requested) + " 字节。" : "内存不足。";
+}
+
+void NoteFailedRequest(std::size_t size) { g_lastFailedRequest.store(size ? size : 1, std::memory_order_relaxed); }
+
+// The report for a signal handler: no allocation, no locale, one write.
+void WriteReport(std::size_t requested) {
+    char digits[24];
+    char* end = digits + sizeof digits;
+    char* p = end;
+    do {
+        *--p = static_cast<char>('0' + requested % 10);
+        requested /= 10;
+    } while (requested);
+    char line[160];
+    std::size_t length = 0;
+    auto add = [&](const char* text, std::size_t size) {
+        for (std::size_t i = 0; i < size && length < sizeof line; ++i) line[length++] = text[i];
+    };
+    static const char head[] = "account-generator: 运行时错误：内存不足：无法分配 ";
+    static const char tail[] = " 字节。\n";
+    add(head, sizeof head - 1);
+    add(p, static_cast<std::size_t>(end - p));
+    add(tail, sizeof tail - 1);
+    if (write(STDERR_FILENO, line, length) < 0) {
+        // nothing more to be done
+    }
+}
+
+// The toolkit's drawing and text code is built without exceptions: where one
+// of its allocations fails, it goes on with a null block and crashes. A crash
+// that follows a failed allocation is the program running out of memory, and
+// ends as that does; any other crash stays a crash.
+void OnCrash(int signal) {
+    const std::size_t requested = LastFailedRequest();
+    if (requested) {
+        WriteReport(requested);
+        _exit(255);
+    }
+    struct sigaction usual {};
+    usual.sa_handler = SIG_DFL;
+    sigemptyset(&usual.sa_mask);
+    sigaction(signal, &usual, nullptr);
+    raise(signal);
+}
+
+void CatchCrashesAfterFailedAllocations() {
+    static char alternateStack[1 << 16];
+    stack_t stack{};
+    stack.ss_sp = alternateStack;
+    stack.ss_size = sizeof alternateStack;
+    sigaltstack(&stack, nullptr);
+    struct sigaction action {};
+    action.sa_handler = &OnCrash;
+    action.sa_flags = SA_ONSTACK;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGSEGV, &action, nullptr);
+    sigaction(SIGBUS, &action, nullptr);
+}
+
+// Where an exception cannot go on: std::terminate. No box can be shown from
+// here (the failing code is still on the stack), so standard error it is.
+[[noreturn]] void OnTerminate() {
+    ReleaseMemoryReserve();
+    bool outOfMemory = false;
+    if (std::exception_ptr current = std::current_exception()) {
+        try {
+            std::rethrow_exception(current);
+        } catch (const std::bad_alloc&) {
+            outOfMemory = true;
+        } catch (...) {
+        }
+    }
+    const std::string message = outOfMemory ? Report(LastFailedRequest()) : std::string("程序意外终止。");
+    std::fprintf(stderr, "account-generator: 运行时错误：%s\n", message.c_str());
+    std::fflush(stderr);
+    std::_Exit(255);
+}
 
 }  // namespace
 
@@ -22,6 +111,8 @@ void InstallMemoryReserve() {
         if (g_reserve) std::memset(g_reserve, 0, kReserveBytes);  // make the pages real
     }
     SetOutOfMemoryHandler(&StopForLackOfMemory);
+    std::set_terminate(&OnTerminate);
+    CatchCrashesAfterFailedAllocations();
 }
 
 void ReleaseMemoryReserve() {
@@ -29,19 +120,29 @@ void ReleaseMemoryReserve() {
     g_reserve = nullptr;
 }
 
-void StopForLackOfMemory(std::size_t requested) {
-    ReleaseMemoryReserve();
-    const std::string message =
-        requested ? "内存不足：无法分配 " + std::to_string(requested) + " 字节。" : "内存不足。";
-    StopWithRuntimeError(ProgramText(message));
+void EnsureRoomFor(std::size_t bytes) {
+    // Asked of the system directly, so that the allocator's own tuning stays
+    // as it was; never touched, so it costs no memory.
+    void* room = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (room == MAP_FAILED) {
+        NoteFailedRequest(bytes);
+        StopForLackOfMemory(bytes);
+    }
+    munmap(room, bytes);
 }
 
-// Every allocation by new goes the same way as the program's own values.
+std::size_t LastFailedRequest() { return g_lastFailedRequest.load(std::memory_order_relaxed); }
+
+void StopForLackOfMemory(std::size_t requested) {
+    ReleaseMemoryReserve();
+    StopWithRuntimeError(ProgramText(Report(requested)));
+}
+
+// Every allocation by new records the size it could not get, then throws.
 void* operator new(std::size_t size) {
-    for (;;) {
-        if (void* block = std::malloc(size ? size : 1)) return block;
-        ReportOutOfMemory(size);
-    }
+    if (void* block = std::malloc(size ? size : 1)) return block;
+    NoteFailedRequest(size);
+    throw std::bad_alloc();
 }
 
 void* operator new[](std::size_t size) { return ::operator new(size); }
@@ -53,7 +154,51 @@ void operator delete[](void* block) noexcept { std::free(block); }
 void operator delete(void* block, std::size_t) noexcept { std::free(block); }
 void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
 // Callers of the nothrow forms handle a null result themselves.
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return std::malloc(size ? size : 1); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return std::malloc(size ? size : 1); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    void* block = std::malloc(size ? size : 1);
+    if (!block) NoteFailedRequest(size);
+    return block;
+}
+void* operator new[](std::size_t size, const std::nothrow_t& nothrow) noexcept { return ::operator new(size, nothrow); }
 void operator delete(void* block, const std::nothrow_t&) noexcept { std::free(block); }
 void operator delete[](void* block, const std::nothrow_t&) noexcept { std::free(block); }
+
+// The C allocation functions too, which the toolkit's containers use: glibc's
+// own, with the size of a failure recorded. (The address sanitizer brings
+// allocation functions of its own; there these stay glibc's.)
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ACCOUNT_GENERATOR_SANITIZED_ALLOCATION
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define ACCOUNT_GENERATOR_SANITIZED_ALLOCATION
+#endif
+#if !defined(ACCOUNT_GENERATOR_SANITIZED_ALLOCATION)
+extern "C" {
+void* __libc_malloc(std::size_t size);
+void* __libc_calloc(std::size_t count, std::size_t size);
+void* __libc_realloc(void* block, std::size_t size);
+void __libc_free(void* block);
+
+void* malloc(std::size_t size) {
+    void* block = __libc_malloc(size);
+    if (!block && size) NoteFailedRequest(size);
+    return block;
+}
+
+void* calloc(std::size_t count, std::size_t size) {
+    void* block = __libc_calloc(count, size);
+    if (!block && count && size) NoteFailedRequest(count > SIZE_MAX / size ? SIZE_MAX : count * size);
+    return block;
+}
+
+void* realloc(void* block, std::size_t size) {
+    void* moved = __libc_realloc(block, size);
+    if (!moved && size) NoteFailedRequest(size);
+    return moved;
+}
+
+void free(void* block) { __libc_free(block); }
+}
+#endif

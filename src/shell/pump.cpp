@@ -34,6 +34,11 @@ void PumpEvents() {
     g_nextLook = NowNs() + kLookIntervalNs;
 }
 
+bool PumpEventsForWork() {
+    PumpEvents();
+    return !QuitRequested();
+}
+
 bool PumpEventsWhileWaiting() {
     RaiseDispatchLock();
     PumpEvents();

@@ -9,6 +9,10 @@
 
 void PumpEvents();
 
+// PumpEvents for a handler's long work: false once the quit request is
+// pending, so that the work can stop at once instead of running on unseen.
+bool PumpEventsForWork();
+
 // For a handler that waits on something outside the program (a pipe that
 // takes nothing for now): keeps the window painted and lets the user type or
 // close it, but runs no handler, as under the dispatch lock. False once the

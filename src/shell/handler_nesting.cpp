@@ -1,0 +1,73 @@
+#include "shell/handler_nesting.h"
+
+#include <pthread.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+struct Stack {
+    std::uintptr_t lowest = 0;  // the stack grows down towards this address
+    std::size_t size = 0;
+};
+
+// The stack of the thread that runs the handlers, the UI thread.
+Stack ThreadStack() {
+    Stack stack;
+    pthread_attr_t attributes;
+    if (pthread_getattr_np(pthread_self(), &attributes) != 0) return stack;
+    void* address = nullptr;
+    std::size_t size = 0;
+    if (pthread_attr_getstack(&attributes, &address, &size) == 0) {
+        stack.lowest = reinterpret_cast<std::uintptr_t>(address);
+        stack.size = size;
+    }
+    pthread_attr_destroy(&attributes);
+    return stack;
+}
+
+struct Nesting {
+    Stack stack = ThreadStack();
+    std::vector<std::uintptr_t> entries;  // the stack pointer at each level's entry
+    std::size_t perLevel = 0;
+    int deepest = 0;
+};
+
+Nesting& State() {
+    static Nesting nesting;
+    return nesting;
+}
+
+std::uintptr_t StackPointer() {
+    volatile char here = 0;
+    return reinterpret_cast<std::uintptr_t>(&here);
+}
+
+}  // namespace
+
+HandlerNesting::HandlerNesting() {
+    Nesting& nesting = State();
+    const std::uintptr_t sp = StackPointer();
+    if (!nesting.entries.empty() && nesting.entries.back() > sp) {
+        nesting.perLevel = std::max<std::size_t>(nesting.perLevel, nesting.entries.back() - sp);
+    }
+    if (nesting.stack.size) {
+        // A quarter of the stack, and never less than 1 MiB, stays free
+        // beside the level about to start.
+        const std::size_t margin = std::max<std::size_t>(nesting.stack.size / 4, std::size_t(1) << 20);
+        const std::size_t left = sp > nesting.stack.lowest ? sp - nesting.stack.lowest : 0;
+        if (left < margin + nesting.perLevel) return;
+    }
+    admitted_ = true;
+    nesting.entries.push_back(sp);
+    nesting.deepest = std::max(nesting.deepest, static_cast<int>(nesting.entries.size()));
+}
+
+HandlerNesting::~HandlerNesting() {
+    if (admitted_) State().entries.pop_back();
+}
+
+int HandlerNesting::DeepestLevel() { return State().deepest; }
+std::size_t HandlerNesting::BytesPerLevel() { return State().perLevel; }
