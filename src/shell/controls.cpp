@@ -31,10 +31,11 @@ const char* KindName(ControlKind kind) {
 // The control, or null once the window is closed. A name that the form does
 // not hold as that kind ends the program: it is a fault, not a closed window.
 MainWindow::Control* Find(std::string_view name, ControlKind kind) {
-    const ControlDescription* described = FindControl(MainWindowForm(), name);
-    if (!described || described->kind != kind) NoSuchControl(name, kind);
+    const FormDescription& form = MainWindowForm();
+    const int index = FindControl(form, name);
+    if (index < 0 || form.controls[static_cast<std::size_t>(index)].kind != kind) NoSuchControl(name, kind);
     MainWindow* window = CurrentMainWindow();
-    return window ? window->Find(name) : nullptr;
+    return window ? window->Find(index) : nullptr;
 }
 
 // The control's widget as the class its kind is built with.

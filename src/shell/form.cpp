@@ -44,9 +44,14 @@ const FormDescription kMainWindow{
 
 const FormDescription& MainWindowForm() { return kMainWindow; }
 
-const ControlDescription* FindControl(const FormDescription& form, std::string_view name) {
-    for (const ControlDescription& control : form.controls) {
-        if (control.name == name) return &control;
+int FindControl(const FormDescription& form, std::string_view name) {
+    // The program names a control by the very constant that the table holds:
+    // the same address is found first, and costs no comparison of text.
+    for (std::size_t i = 0; i < form.controls.size(); ++i) {
+        if (form.controls[i].name.data() == name.data()) return static_cast<int>(i);
     }
-    return nullptr;
+    for (std::size_t i = 0; i < form.controls.size(); ++i) {
+        if (form.controls[i].name == name) return static_cast<int>(i);
+    }
+    return -1;
 }

@@ -64,8 +64,9 @@ struct FormDescription {
 
 const FormDescription& MainWindowForm();
 
-// The control of that name, or null when the form has none.
-const ControlDescription* FindControl(const FormDescription& form, std::string_view name);
+// The place of the control of that name in form order, or -1 when the form
+// has none.
+int FindControl(const FormDescription& form, std::string_view name);
 
 // A routine of the program that a click can run.
 using Handler = void (*)();

@@ -75,10 +75,12 @@ MainWindow::MainWindow(const FormDescription& form, const std::vector<HandlerBin
     move(CentredFramePosition());
 
     // Created in the reverse of the form order, hidden, then shown.
+    controls_.resize(form.controls.size());
     std::vector<QWidget*> toShow;
     for (auto control = form.controls.rbegin(); control != form.controls.rend(); ++control) {
         QWidget* widget = CreateControl(*control, handlers);
-        controls_.emplace(control->name, Control{control->kind, widget, DialogSettings(control->dialog)});
+        controls_[static_cast<std::size_t>(&*control - form.controls.data())] =
+            Control{control->kind, widget, DialogSettings(control->dialog)};
         if (!widget) continue;
         widget->hide();
         if (control->visible) toShow.push_back(widget);
@@ -132,9 +134,9 @@ QWidget* MainWindow::CreateControl(const ControlDescription& control, const std:
     return widget;
 }
 
-MainWindow::Control* MainWindow::Find(std::string_view name) {
-    auto found = controls_.find(name);
-    return found == controls_.end() ? nullptr : &found->second;
+MainWindow::Control* MainWindow::Find(int formIndex) {
+    if (closed_ || formIndex < 0 || static_cast<std::size_t>(formIndex) >= controls_.size()) return nullptr;
+    return &controls_[static_cast<std::size_t>(formIndex)];
 }
 
 void MainWindow::ShowAndActivate() {

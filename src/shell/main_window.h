@@ -11,7 +11,6 @@
 #include <QWidget>
 #include <functional>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "shell/controls.h"
@@ -34,9 +33,9 @@ public:
 
     MainWindow(const FormDescription& form, const std::vector<HandlerBinding>& handlers, ShellHooks hooks);
 
-    // Null once the window has been closed: its controls are gone for the
-    // program from that moment on.
-    Control* Find(std::string_view name);
+    // The control at that place in form order; null once the window has been
+    // closed: its controls are gone for the program from that moment on.
+    Control* Find(int formIndex);
     bool IsClosed() const { return closed_; }
     void ShowAndActivate();
 
@@ -56,7 +55,7 @@ private:
     const WindowDescription& description_;
     ShellHooks hooks_;
     FrameClock frameClock_;
-    std::unordered_map<std::string_view, Control> controls_;
+    std::vector<Control> controls_;  // in form order
     std::vector<QWidget*> tabRing_;
     bool closed_ = false;
     bool centredInFrame_ = false;

@@ -12,9 +12,12 @@ namespace {
 constexpr std::int64_t kLookIntervalNs = 200'000;
 std::int64_t g_nextLook = 0;
 
+// The coarse clock costs a few nanoseconds where the fine one costs tens, and
+// it steps every few milliseconds: input reaches a running handler within one
+// step.
 std::int64_t NowNs() {
     timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
     return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
 
