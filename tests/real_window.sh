@@ -7,14 +7,19 @@
 #      file checked byte for byte;
 #   3. the window closed in the middle of a long run: it goes at once, no
 #      message follows, and the program ends with status 0;
-#   4. Alt+F4 closes it through the window manager, status 0.
+#   4. Alt+F4 closes it through the window manager, status 0;
+#   5. a burst of 3,000 clicks on "生成账号" during a huge run: the program
+#      survives, stays usable, and Esc ends it with status 0;
+#   6. an export into a named pipe whose reader leaves early: a message names
+#      the file and the reason, and the program lives on.
+# The screen is 1280x1024, where a frame counted twice would show.
 # Usage: real_window.sh PROGRAM OUTPUT_FOLDER FORM_GEOMETRY
 set -euo pipefail
 program=$1
 out=$2
 form_geometry=$3
 source "$(dirname "$0")/x_server.sh"
-start_x_server with-window-manager
+SCREEN_SIZE=1280x1024 start_x_server with-window-manager
 
 # The visible windows of the program whose caption matches a shell pattern.
 windows_named() {
@@ -76,7 +81,7 @@ eval "$(xwininfo -id "$wid" | awk '/Absolute upper-left X/ {print "x=" $4} /Abso
 outer_w=$((w + left + right)) outer_h=$((h + top + bottom))
 frame_x=$((x - left)) frame_y=$((y - top))
 [ "$outer_w" = 364 ] && [ "$outer_h" = 306 ] || fail "outer size ${outer_w}x${outer_h}"
-[ "$frame_x" = $(((1280 - 364) / 2)) ] && [ "$frame_y" = $(((800 - 306) / 2)) ] || fail "not centred: $frame_x,$frame_y"
+[ "$frame_x" = $(((1280 - 364) / 2)) ] && [ "$frame_y" = $(((1024 - 306) / 2)) ] || fail "not centred: $frame_x,$frame_y"
 caption=$(xdotool getwindowname "$wid")
 case "$caption" in 账号生成器*) ;; *) fail "caption: $caption" ;; esac
 fc-list :lang=zh family | grep -q . || fail "no CJK font for the captions"
@@ -111,7 +116,8 @@ size=$(stat -c %s "$file")
 [ "$size" = 1300 ] || fail "exported $size bytes"
 # 100 lines, each three characters of the generated block and five digits.
 LC_ALL=C grep -c -P '^[\xB0-\xDA]{6}[0-9]{5}\r$' "$file" | grep -qx 100 || fail "lines are not 3 hanzi + 5 digits + CR LF"
-echo "ok 2 - generated and exported 100 lines, 1300 bytes"
+[ ! -e "$HOME/.config/QtProject.conf" ] || fail "the save dialog wrote the user's Qt settings"
+echo "ok 2 - generated and exported 100 lines, 1300 bytes; nothing kept in the user's settings"
 
 # 3. Close in the middle of a long run.
 start_program
@@ -140,4 +146,48 @@ xdotool key alt+F4
 end_status
 [ "$status" = 0 ] || fail "exit status $status after Alt+F4"
 echo "ok 4 - Alt+F4 closes the window, status 0"
-echo "4 passed, 0 failed"
+# 5. A burst of clicks during a huge run.
+start_program
+click 编辑框5
+xdotool key ctrl+a
+xdotool type "2147483647"
+click 按钮1
+place=$("$form_geometry" | awk '$1 == "按钮1" {print $2, $3}')
+# shellcheck disable=SC2086
+xdotool mousemove --window "$wid" $place click --repeat 3000 --delay 2 1
+kill -0 "$app" 2>/dev/null || fail "the program died in the burst of clicks"
+click 编辑框6
+xdotool type "x"
+xdotool key Escape
+end_status
+[ "$status" = 0 ] || fail "exit status $status after the burst of clicks"
+echo "ok 5 - 3000 clicks during a huge run: still alive and usable, Esc gives status 0"
+
+# 6. A named pipe whose reader takes 100 bytes and leaves.
+pipe="$HOME/pipe.txt"
+mkfifo "$pipe"
+head -c 100 "$pipe" >/dev/null &
+pids+=($!)
+start_program
+click 编辑框5
+xdotool key ctrl+a
+xdotool type "10000"
+click 按钮1              # 生成账号
+dismiss_message          # 账号生成完毕！
+click 按钮2              # 导出数据
+sleep 1
+xdotool type --delay 30 "pipe.txt"
+xdotool key Return
+sleep 0.5
+xdotool key alt+y        # "是(&Y)": replace it (the question's default is "No")
+box=$(wait_for_window '信息：') || fail "no message after the export into the pipe"
+kill -0 "$app" 2>/dev/null || fail "the program died of the closed pipe"
+xdotool windowactivate --sync "$box" >/dev/null 2>&1 || true
+xdotool key Return
+sleep 0.3
+xdotool windowactivate --sync "$wid" >/dev/null 2>&1 || true
+xdotool key Escape
+end_status
+[ "$status" = 0 ] || fail "exit status $status after the export into a closed pipe"
+echo "ok 6 - a pipe whose reader leaves: a message, and the program lives on to close with status 0"
+echo "6 passed, 0 failed"

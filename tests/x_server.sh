@@ -1,6 +1,7 @@
 # Shared by the scripts that start real windows: a private Xvfb (and, when
 # asked, a window manager), a scratch folder, and cleanup of both.
-# Source it, then call start_x_server [with-window-manager].
+# Source it, then call start_x_server [with-window-manager]; SCREEN_SIZE sets
+# the screen (1280x800 unless told).
 work=$(mktemp -d)
 pids=()
 cleanup() {
@@ -12,7 +13,7 @@ trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 start_x_server() {
-    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+    Xvfb -displayfd 3 -screen 0 "${SCREEN_SIZE:-1280x800}x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
     pids+=($!)
     for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
     [ -s "$work/display" ] || fail "Xvfb did not start"
