@@ -35,7 +35,9 @@ FormatVerdict CheckFormat(const CountReader& read) {
 }
 
 Text AccountLine(const Text& account, const Text* domain) {
-    static const Text at = Text::FromBytes("@");
-    static const Text lineEnd = Text::FromBytes("\r\n");
-    return domain ? ConcatText(account, at, *domain, lineEnd) : ConcatText(account, lineEnd);
+    TextBuilder line(account.size() + (domain ? domain->size() + 1 : 0) + 2);
+    line.Append(account.view());
+    const std::string_view domainBytes = domain ? domain->view() : std::string_view();
+    AppendLineEnd(line, domain ? &domainBytes : nullptr);
+    return line.Finish();
 }

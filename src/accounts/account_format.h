@@ -3,6 +3,7 @@
 // check that rejects a blank format, and the line an account becomes.
 
 #include <functional>
+#include <string_view>
 
 #include "text/text.h"
 
@@ -20,3 +21,15 @@ FormatVerdict CheckFormat(const CountReader& read);
 
 // The account, then "@" and the domain when there is one, then CR LF.
 Text AccountLine(const Text& account, const Text* domain);
+
+// The same end of a line, for whatever the bytes go into (`out` takes
+// Append(std::string_view)): the window's texts and the command-line tool's
+// output buffer.
+template <class Out>
+void AppendLineEnd(Out& out, const std::string_view* domain) {
+    if (domain) {
+        out.Append(std::string_view("@"));
+        out.Append(*domain);
+    }
+    out.Append(std::string_view("\r\n"));
+}

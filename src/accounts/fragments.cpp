@@ -1,9 +1,10 @@
 #include "accounts/fragments.h"
 
 #include <cstddef>
+#include <optional>
 
+#include "accounts/fragment_steps.h"
 #include "accounts/pump.h"
-#include "accounts/random.h"
 
 namespace {
 
@@ -11,37 +12,42 @@ namespace {
 // absurd count fails only when memory really runs out.
 constexpr std::size_t kLargestReservation = 1 << 16;
 
-template <class Step>
-Text Generate(std::int32_t count, std::size_t bytesPerCharacter, Step step) {
-    SeedRandom();
-    if (count < 1) return Text();
-    const std::size_t wanted = static_cast<std::size_t>(count) * bytesPerCharacter;
-    TextBuilder fragment(wanted < kLargestReservation ? wanted : kLargestReservation);
-    for (std::int32_t i = 0; i < count; ++i) {
-        step(fragment);
-        if (!CallPump()) break;  // quitting: what is left of the fragment is never shown
+// A fragment's characters, gathered into a text.
+class FragmentText {
+public:
+    FragmentText(std::int32_t count, std::size_t bytesPerCharacter) {
+        if (count < 1) return;
+        const std::size_t wanted = static_cast<std::size_t>(count) * bytesPerCharacter;
+        text_.emplace(wanted < kLargestReservation ? wanted : kLargestReservation);
     }
+    void AppendByte(char byte) { text_->Append(byte); }
+    void AppendHanzi(unsigned char lead, unsigned char trail) {
+        text_->Append(static_cast<char>(lead));
+        text_->Append(static_cast<char>(trail));
+    }
+    Text Finish() { return text_ ? text_->Finish() : Text(); }
+
+private:
+    std::optional<TextBuilder> text_;
+};
+
+template <class Generate>
+Text Fragment(std::int32_t count, std::size_t bytesPerCharacter, Generate generate) {
+    FragmentText fragment(count, bytesPerCharacter);
+    generate(count, fragment, [] { return CallPump(); });
     return fragment.Finish();
 }
-
-// A draw of 38..80 taken as the byte 256 - r: 0xDA down to 0xB0.
-char HanziByte() { return static_cast<char>(256 - RandomInRange(38, 80)); }
 
 }  // namespace
 
 Text RandomLetters(std::int32_t count) {
-    return Generate(count, 1, [](TextBuilder& out) { out.Append(static_cast<char>(RandomInRange(97, 122))); });
+    return Fragment(count, 1, [](std::int32_t n, FragmentText& out, auto pump) { GenerateLetters(n, out, pump); });
 }
 
 Text RandomHanzi(std::int32_t count) {
-    return Generate(count, 2, [](TextBuilder& out) {
-        const char lead = HanziByte();
-        const char trail = HanziByte();
-        out.Append(lead);
-        out.Append(trail);
-    });
+    return Fragment(count, 2, [](std::int32_t n, FragmentText& out, auto pump) { GenerateHanzi(n, out, pump); });
 }
 
 Text RandomDigits(std::int32_t count) {
-    return Generate(count, 1, [](TextBuilder& out) { out.Append(static_cast<char>('0' + RandomInRange(1, 10) - 1)); });
+    return Fragment(count, 1, [](std::int32_t n, FragmentText& out, auto pump) { GenerateDigits(n, out, pump); });
 }

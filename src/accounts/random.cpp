@@ -2,16 +2,20 @@
 
 #include <time.h>
 
+namespace random_detail {
+RandomState g_state;
+}
+
 namespace {
 
-RandomState g_state;
+using random_detail::g_state;
 TickSource g_tickSource = &MonotonicTickCount;
 
 }  // namespace
 
 std::uint32_t MonotonicTickCount() {
     timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
     const std::uint64_t ms =
         static_cast<std::uint64_t>(now.tv_sec) * 1000u + static_cast<std::uint64_t>(now.tv_nsec) / 1000000u;
     return static_cast<std::uint32_t>(ms);
@@ -23,11 +27,6 @@ void SeedRandom() {
     const std::uint32_t seed = g_tickSource() + g_state.accumulator;
     g_state.accumulator += (seed & 0xFFu) + 100u;
     g_state.generator = seed;
-}
-
-int NextRandom() {
-    g_state.generator = g_state.generator * 214013u + 2531011u;
-    return static_cast<int>((g_state.generator >> 16) & 0x7FFFu);
 }
 
 std::int32_t RandomInRange(std::int32_t lo, std::int32_t hi) {

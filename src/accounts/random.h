@@ -11,20 +11,13 @@
 // A millisecond count from a fixed starting point, wrapping modulo 2^32.
 using TickSource = std::uint32_t (*)();
 
-// The monotonic clock in milliseconds, taken as unsigned 32 bits.
+// The monotonic clock in milliseconds, taken as unsigned 32 bits. It reads the
+// coarse clock, which steps every few milliseconds, as a tick counter does.
 std::uint32_t MonotonicTickCount();
 // Replaces the clock (null restores it); for reproducible runs and tests.
 void SetTickSource(TickSource source);
 
-void SeedRandom();
-// 0..32767; steps the generator once.
-int NextRandom();
-// Between the two bounds, both included. A negative bound counts as 0 and
-// swapped bounds are put in order; equal bounds give that value without a
-// draw. A range wider than 32768 values only ever yields its lowest 32768.
-std::int32_t RandomInRange(std::int32_t lo = 0, std::int32_t hi = 2147483647);
-
-// The state behind the functions above: the seed accumulator (0 at start) and
+// The state behind the functions below: the seed accumulator (0 at start) and
 // the generator state (1 until the first seeding).
 struct RandomState {
     std::uint32_t accumulator = 0;
@@ -32,3 +25,28 @@ struct RandomState {
 };
 RandomState CurrentRandomState();
 void RestoreRandomState(RandomState state);
+
+namespace random_detail {
+extern RandomState g_state;
+}
+
+void SeedRandom();
+
+// 0..32767; steps the generator once.
+inline int NextRandom() {
+    random_detail::g_state.generator = random_detail::g_state.generator * 214013u + 2531011u;
+    return static_cast<int>((random_detail::g_state.generator >> 16) & 0x7FFFu);
+}
+
+// Between the two bounds, both included. A negative bound counts as 0 and
+// swapped bounds are put in order; equal bounds give that value without a
+// draw. A range wider than 32768 values only ever yields its lowest 32768.
+std::int32_t RandomInRange(std::int32_t lo = 0, std::int32_t hi = 2147483647);
+
+// RandomInRange(lo, hi) for bounds known when building, positive, in order and
+// distinct: the same draw, with a divisor the compiler knows.
+template <std::int32_t lo, std::int32_t hi>
+inline std::int32_t RandomInFixedRange() {
+    static_assert(0 <= lo && lo < hi && hi - lo < 2147483647, "bounds that RandomInRange takes as they are");
+    return lo + NextRandom() % (hi - lo + 1);
+}

@@ -1,155 +1,237 @@
 // account-generator-cli: the window's accounts for scripts and large volumes.
-// The same fragment generators, seeding and line format as "生成账号", written
-// as a stream (memory does not grow with the count) to standard output or,
-// safely, to a file.
+//
+// Without --unique, the same fragment steps, seeding and line format as
+// "生成账号" (accounts/fragment_steps.h), made straight into the output buffer;
+// with --unique, every account of the format at most once (cli/unique_order.h).
+// Memory does not grow with the count. The lines go to standard output or,
+// safely, to a file; a signal or a lack of memory leaves the old file as it
+// was and nothing behind.
 
+#include <langinfo.h>
 #include <signal.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <chrono>
+#include <clocale>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <new>
 #include <string>
-#include <unordered_set>
 
 #include "accounts/account_format.h"
-#include "accounts/fragments.h"
+#include "accounts/fragment_steps.h"
 #include "accounts/random.h"
 #include "cli/options.h"
+#include "cli/output.h"
+#include "cli/progress.h"
+#include "cli/unique_order.h"
 #include "export/file_writer.h"
+#include "export/signal_cleanup.h"
 #include "text/cp936.h"
-#include "text/number.h"
-#include "version.h"
+#include "text/heap.h"
 
 namespace {
 
 std::uint32_t g_seed = 0;
 std::uint32_t SeedTick() { return g_seed; }
 
-// How many distinct accounts the format can give, up to `enough`.
-std::uint64_t DistinctAccounts(std::int32_t letters, std::int32_t hanzi, std::int32_t digits, std::uint64_t enough) {
-    std::uint64_t total = 1;
-    auto times = [&](std::int32_t n, std::uint64_t choices) {
-        for (std::int32_t i = 0; i < n && total <= enough; ++i) total *= choices;
-    };
-    times(letters, 26);
-    times(hanzi, 1849);
-    times(digits, 10);
-    return total;
-}
-
-// Where the lines go: standard output, or a file that takes its place only
-// when complete. Buffered; errors are kept as errno values.
-class Output {
-public:
-    explicit Output(const std::optional<std::string>& path) : path_(path) { buffer_.reserve(kBufferBytes + 4096); }
-
-    int Open() { return path_ ? file_.Open(*path_).error : 0; }
-    void Append(std::string_view bytes) {
-        buffer_.append(bytes.data(), bytes.size());
-        if (buffer_.size() >= kBufferBytes) Flush();
-    }
-    int Flush() {
-        if (error_ || buffer_.empty()) return error_;
-        error_ = path_ ? file_.Write(buffer_).error : WriteAll(STDOUT_FILENO, buffer_);
-        buffer_.clear();
-        return error_;
-    }
-    int Finish() {
-        if (Flush()) return error_;
-        return path_ ? file_.Commit().error : 0;
-    }
-    std::string Where() const { return path_ ? "'" + *path_ + "'" : std::string("standard output"); }
-
-private:
-    static constexpr std::size_t kBufferBytes = 1 << 20;
-
-    std::optional<std::string> path_;
-    SafeFileWriter file_;
-    std::string buffer_;
-    int error_ = 0;
-};
-
-// A bar on standard error for writes to a file that take more than a moment.
-class Progress {
-public:
-    Progress(bool wanted, std::int64_t total)
-        : wanted_(wanted && isatty(STDERR_FILENO)), total_(total), start_(std::chrono::steady_clock::now()) {}
-    ~Progress() {
-        if (shown_) std::fprintf(stderr, "\r%60s\r", "");
-    }
-    void Update(std::int64_t done) {
-        if (!wanted_ || (done & 0xFFF) != 0) return;
-        const auto now = std::chrono::steady_clock::now();
-        if (!shown_ && now - start_ < std::chrono::milliseconds(500)) return;
-        if (shown_ && now - last_ < std::chrono::milliseconds(100)) return;
-        shown_ = true;
-        last_ = now;
-        const int width = 30;
-        const int filled = static_cast<int>(width * done / total_);
-        std::fprintf(stderr, "\r[%.*s%.*s] %3d%% %lld/%lld", filled, "##############################", width - filled,
-                     "..............................", static_cast<int>(100 * done / total_),
-                     static_cast<long long>(done), static_cast<long long>(total_));
-        std::fflush(stderr);
-    }
-
-private:
-    bool wanted_;
-    bool shown_ = false;
-    std::int64_t total_;
-    std::chrono::steady_clock::time_point start_, last_;
-};
-
 int Fail(const std::string& message, int status) {
     std::fprintf(stderr, "%s: %s\n", kProgramName, message.c_str());
     return status;
 }
 
-}  // namespace
+[[noreturn]] void OnOutOfMemory(std::size_t requested) {
+    RemoveTemporaryFiles();
+    std::fprintf(stderr, "%s: out of memory (%zu bytes requested)\n", kProgramName, requested);
+    std::_Exit(kOutOfMemory);
+}
 
-int main(int argc, char** argv) {
-    signal(SIGPIPE, SIG_DFL);  // a closed pipe ends us quietly, as it ends any filter
-    signal(SIGXFSZ, SIG_IGN);  // a file-size limit is an error to report, with the old file kept
+[[noreturn]] void OnNewFailure() {
+    RemoveTemporaryFiles();
+    std::fprintf(stderr, "%s: out of memory\n", kProgramName);
+    std::_Exit(kOutOfMemory);
+}
 
-    CliOptions options;
-    switch (ParseCommandLine(argc, argv, options)) {
-    case ParseOutcome::Help: PrintHelp(); return 0;
-    case ParseOutcome::Version: std::printf("%s %s\n", kProgramName, kProgramVersion); return 0;
-    case ParseOutcome::BadUse: return 2;
-    case ParseOutcome::Run: break;
-    }
-
-    const Text counts[3] = {ProgramText(options.letters), ProgramText(options.hanzi), ProgramText(options.digits)};
-    const FormatVerdict verdict = CheckFormat([&](int box, Text& out) {
-        out = counts[box];
-        return true;
-    });
-    if (verdict != FormatVerdict::Valid) {
-        std::fprintf(stderr, "请正确设置账号格式！\n");
-        return 2;
-    }
-    const std::int32_t letters = TextToInt(counts[0]), hanzi = TextToInt(counts[1]), digits = TextToInt(counts[2]);
-    const std::int32_t count = TextToInt(ProgramText(options.count));
-
-    std::string domain;
-    if (options.domain) {
-        const Text domainText = ProgramText(*options.domain);
-        if (!options.utf8) {
-            if (const auto bad = FindUnsavable(domainText.view())) {
-                return Fail("the domain holds " + DescribeCharacter(bad->codePoint) +
-                                ", which GBK cannot hold; use --encoding utf-8",
-                            2);
+// The UTF-8 form of each of the 1849 Chinese characters that are drawn.
+struct HanziUtf8 {
+    char bytes[43 * 43][3];
+    HanziUtf8() {
+        for (unsigned lead = 0xB0; lead <= 0xDA; ++lead) {
+            for (unsigned trail = 0xB0; trail <= 0xDA; ++trail) {
+                const char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+                const std::string utf8 = Cp936ToUtf8(std::string_view(pair, 2));
+                std::memcpy(bytes[(lead - 0xB0) * 43 + (trail - 0xB0)], utf8.data(), 3);  // all three bytes long
             }
         }
-        domain = "@" + (options.utf8 ? Cp936ToUtf8(domainText.view()) : std::string(domainText.view()));
     }
-    if (options.unique && count > 0) {
-        const std::uint64_t distinct = DistinctAccounts(letters, hanzi, digits, static_cast<std::uint64_t>(count));
-        if (distinct < static_cast<std::uint64_t>(count)) {
-            return Fail("--unique: this format gives only " + std::to_string(distinct) +
-                            " distinct accounts, fewer than the " + std::to_string(count) + " asked for",
-                        2);
+    const char* operator()(unsigned char lead, unsigned char trail) const {
+        return bytes[(lead - 0xB0) * 43 + (trail - 0xB0)];
+    }
+};
+const HanziUtf8& Utf8Hanzi() {
+    static const HanziUtf8 table;
+    return table;
+}
+
+// Puts a line into the output buffer, which has room for it: nothing checked.
+template <bool kUtf8>
+struct LineSink {
+    char* at;
+    void AppendByte(char byte) { *at++ = byte; }
+    void AppendHanzi(unsigned char lead, unsigned char trail) {
+        if constexpr (kUtf8) {
+            std::memcpy(at, Utf8Hanzi()(lead, trail), 3);
+            at += 3;
+        } else {
+            at[0] = static_cast<char>(lead);
+            at[1] = static_cast<char>(trail);
+            at += 2;
+        }
+    }
+    void Append(std::string_view bytes) {
+        std::memcpy(at, bytes.data(), bytes.size());
+        at += bytes.size();
+    }
+};
+
+// The same for a line longer than the buffer: it is flushed as it fills.
+template <bool kUtf8>
+struct FlushingSink {
+    Output& out;
+    int error = 0;
+    void AppendByte(char byte) {
+        if (!out.Room() && !error) error = out.Flush();
+        if (error) return;
+        *out.At() = byte;
+        out.Advance(out.At() + 1);
+    }
+    void AppendHanzi(unsigned char lead, unsigned char trail) {
+        if constexpr (kUtf8) {
+            Append(std::string_view(Utf8Hanzi()(lead, trail), 3));
+        } else {
+            AppendByte(static_cast<char>(lead));
+            AppendByte(static_cast<char>(trail));
+        }
+    }
+    void Append(std::string_view bytes) {
+        for (char byte : bytes) AppendByte(byte);
+    }
+};
+
+struct Plan {
+    std::int32_t letters, hanzi, digits, count;
+    std::optional<std::string> domain;  // as it is written: code page 936 or UTF-8
+};
+
+// Writes `count` lines; `line(i, sink)` makes account i into the sink.
+template <bool kUtf8, class MakeAccount>
+int WriteLines(const Plan& plan, Output& out, Progress& progress, MakeAccount makeAccount) {
+    const std::string_view domain = plan.domain ? std::string_view(*plan.domain) : std::string_view();
+    const std::string_view* withDomain = plan.domain ? &domain : nullptr;
+    const std::uint64_t longest = static_cast<std::uint64_t>(plan.letters) +
+                                  static_cast<std::uint64_t>(plan.hanzi) * (kUtf8 ? 3 : 2) +
+                                  static_cast<std::uint64_t>(plan.digits) + domain.size() + 3;
+    for (std::int64_t made = 0; made < plan.count; ++made) {
+        if (out.Room() < longest && longest <= Output::kBufferBytes) {
+            if (const int error = out.Flush()) return error;
+        }
+        if (out.Room() >= longest) {
+            LineSink<kUtf8> sink{out.At()};
+            makeAccount(made, sink);
+            AppendLineEnd(sink, withDomain);
+            out.Advance(sink.at);
+        } else {
+            FlushingSink<kUtf8> sink{out};
+            makeAccount(made, sink);
+            AppendLineEnd(sink, withDomain);
+            if (sink.error) return sink.error;
+        }
+        progress.Update(made + 1);
+    }
+    return 0;
+}
+
+template <bool kUtf8>
+int WriteAccounts(const Plan& plan, const CliOptions& options, Output& out, Progress& progress) {
+    if (!options.unique) {
+        // In this order, as the window draws them; nothing to pump.
+        const auto goOn = [] { return true; };
+        return WriteLines<kUtf8>(plan, out, progress, [&plan, goOn](std::int64_t, auto& sink) {
+            GenerateLetters(plan.letters, sink, goOn);
+            GenerateHanzi(plan.hanzi, sink, goOn);
+            GenerateDigits(plan.digits, sink, goOn);
+        });
+    }
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    const std::uint64_t key =
+        options.seed ? UniqueOrder::KeyFromSeed(*options.seed)
+                     : UniqueOrder::KeyFromClock(static_cast<std::uint64_t>(now.tv_sec) * 1000000000u +
+                                                 static_cast<std::uint64_t>(now.tv_nsec) + (std::uint64_t(getpid()) << 48));
+    const UniqueOrder order(plan.letters, plan.hanzi, plan.digits, key);
+    return WriteLines<kUtf8>(plan, out, progress,
+                             [&order](std::int64_t i, auto& sink) { order.Write(static_cast<std::uint64_t>(i), sink); });
+}
+
+// The character set that a terminal shows: the locale's.
+std::string TerminalCharacterSet() {
+    const char* codeset = nl_langinfo(CODESET);
+    return codeset && *codeset ? codeset : "UTF-8";
+}
+
+bool IsUtf8(std::string name) {
+    for (char& c : name) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    return name == "UTF-8" || name == "UTF8";
+}
+
+bool IsCodePage936(std::string name) {
+    for (char& c : name) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    return name == "GBK" || name == "CP936" || name == "GB2312" || name == "EUC-CN" || name == "GB18030";
+}
+
+int Run(int argc, char** argv) {
+    CliOptions options;
+    switch (ParseCommandLine(argc, argv, options)) {
+    case ParseOutcome::Help: PrintHelp(); return kDone;
+    case ParseOutcome::Version: PrintVersion(); return kDone;
+    case ParseOutcome::BadUse: return kBadUse;
+    case ParseOutcome::Run: break;
+    }
+    if (options.letters == 0 && options.hanzi == 0 && options.digits == 0) return Fail("请正确设置账号格式！", kBadUse);
+
+    // A terminal shows characters in its own set; a file or a pipe gets code
+    // page 936, as the window exports it.
+    const bool toTerminal = !options.output && isatty(STDOUT_FILENO);
+    Encoding encoding = options.encoding.value_or(Encoding::Gbk);
+    std::optional<std::string> convertTo;
+    if (!options.encoding && toTerminal) {
+        const std::string characterSet = TerminalCharacterSet();
+        if (!IsCodePage936(characterSet)) {
+            encoding = Encoding::Utf8;
+            if (!IsUtf8(characterSet)) convertTo = characterSet;
+        }
+    }
+
+    Plan plan{options.letters, options.hanzi, options.digits, options.count, std::nullopt};
+    if (options.domain) {
+        if (encoding == Encoding::Utf8) {
+            plan.domain = *options.domain;
+        } else {
+            const Text domain = *TextFromUtf8(*options.domain);  // checked to be UTF-8 already
+            if (const auto bad = FindUnsavable(domain.view())) {
+                return Fail("invalid domain for --domain: " + DescribeCharacter(bad->codePoint) +
+                                " has no code in GBK; use --encoding utf-8",
+                            kBadUse);
+            }
+            plan.domain = std::string(domain.view());
+        }
+    }
+    if (options.unique) {
+        const UniqueOrder order(plan.letters, plan.hanzi, plan.digits, 0);
+        if (order.Capacity() && *order.Capacity() < static_cast<std::uint64_t>(plan.count)) {
+            return Fail("--unique: this format has only " + std::to_string(*order.Capacity()) +
+                            " different accounts, fewer than the " + std::to_string(plan.count) + " asked for",
+                        kBadUse);
         }
     }
     if (options.seed) {
@@ -157,38 +239,27 @@ int main(int argc, char** argv) {
         SetTickSource(&SeedTick);
     }
 
-    Output out(options.output);
-    if (const int error = out.Open()) return Fail("cannot write " + out.Where() + ": " + std::strerror(error), 1);
-    Progress progress(options.output.has_value(), count);
-    std::unordered_set<std::string> seen;
-    std::int64_t tries = 0;
-    const std::int64_t maximumTries = static_cast<std::int64_t>(count) * 100 + 1000;
-    for (std::int64_t made = 0; made < count;) {
-        // In this order, as the window draws them.
-        const Text letterPart = RandomLetters(letters);
-        const Text hanziPart = RandomHanzi(hanzi);
-        const Text digitPart = RandomDigits(digits);
-        if (options.unique) {
-            if (++tries > maximumTries) {
-                return Fail("--unique: no new account found after " + std::to_string(tries - 1) + " tries", 1);
-            }
-            if (!seen.emplace(ConcatText(letterPart, hanziPart, digitPart).view()).second) continue;
-        }
-        for (const Text* part : {&letterPart, &hanziPart, &digitPart}) {
-            if (options.utf8) {
-                out.Append(Cp936ToUtf8(part->view()));
-            } else {
-                out.Append(part->view());
-            }
-        }
-        out.Append(domain);
-        out.Append("\r\n");
-        progress.Update(++made);
-        if ((made & 0xFFFF) == 0 && out.Flush()) break;
+    Output out(options.output, convertTo);
+    if (const int error = out.Open()) return Fail("cannot write " + out.Where() + ": " + std::strerror(error), kCannotWrite);
+    int error = 0;
+    {
+        Progress progress(!options.quiet && isatty(STDERR_FILENO) && !toTerminal, plan.count);
+        error = encoding == Encoding::Utf8 ? WriteAccounts<true>(plan, options, out, progress)
+                                           : WriteAccounts<false>(plan, options, out, progress);
+        if (!error) error = out.Finish();
     }
-    if (const int error = out.Finish()) {
-        if (error == EPIPE) return 0;  // the reader has all it wanted
-        return Fail("cannot write " + out.Where() + ": " + std::strerror(error), 1);
-    }
-    return 0;
+    if (error) return Fail("cannot write " + out.Where() + ": " + std::strerror(error), kCannotWrite);
+    return kDone;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::setlocale(LC_ALL, "");
+    // A signal removes the half-written file and ends the tool with 128 + n.
+    RemoveTemporaryFilesOnSignals(kSignalled);
+    signal(SIGXFSZ, SIG_IGN);  // a file-size limit is an error to report, with the old file kept
+    SetOutOfMemoryHandler(&OnOutOfMemory);
+    std::set_new_handler(&OnNewFailure);
+    return Run(argc, argv);
 }

@@ -4,21 +4,34 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 // The name the tool gives itself in messages.
 inline constexpr const char* kProgramName = "account-generator-cli";
 
+// The exit statuses, as --help and the manual page give them.
+enum ExitStatus {
+    kDone = 0,
+    kCannotWrite = 1,
+    kBadUse = 2,
+    kOutOfMemory = 255,
+    kSignalled = 128,  // plus the signal's number
+};
+
+enum class Encoding { Gbk, Utf8 };
+
 struct CliOptions {
-    // Counts stay texts, read as the window reads its boxes.
-    std::string letters = "";
-    std::string hanzi = "3";
-    std::string digits = "5";
-    std::string count = "100";
-    std::optional<std::string> domain;
+    // The window's initial form: 3 Chinese characters, 5 digits, 100 accounts.
+    std::int32_t letters = 0;
+    std::int32_t hanzi = 3;
+    std::int32_t digits = 5;
+    std::int32_t count = 100;
+    std::optional<std::string> domain;  // UTF-8, without control characters
     std::optional<std::string> output;  // standard output when absent
-    bool utf8 = false;
+    std::optional<Encoding> encoding;   // absent: code page 936, or the terminal's
     std::optional<std::uint32_t> seed;
     bool unique = false;
+    bool quiet = false;
 };
 
 enum class ParseOutcome { Run, Help, Version, BadUse };
@@ -26,3 +39,13 @@ enum class ParseOutcome { Run, Help, Version, BadUse };
 // Reports bad use on standard error in the usual form.
 ParseOutcome ParseCommandLine(int argc, char** argv, CliOptions& options);
 void PrintHelp();
+void PrintVersion();
+
+// A whole number from 0 to 2147483647 in ASCII or full-width digits, blanks
+// (ASCII or the ideographic space) allowed around it; nothing else.
+std::optional<std::int32_t> ParseCount(std::string_view utf8);
+// gbk, cp936, windows-936, utf-8 or utf8, in any case.
+std::optional<Encoding> ParseEncoding(std::string_view name);
+// Why a domain cannot be used, or nothing: it must not hold a line break or
+// any other control character.
+std::optional<std::string> DomainProblem(std::string_view utf8);

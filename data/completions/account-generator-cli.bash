@@ -1,0 +1,26 @@
+# bash completion for account-generator-cli
+
+_account_generator_cli() {
+    local cur prev
+    cur=${COMP_WORDS[COMP_CWORD]}
+    prev=${COMP_WORDS[COMP_CWORD - 1]}
+    case $prev in
+    -e | --encoding)
+        mapfile -t COMPREPLY < <(compgen -W 'gbk cp936 windows-936 utf-8 utf8' -- "$cur")
+        return
+        ;;
+    -o | --output)
+        compopt -o filenames 2>/dev/null
+        mapfile -t COMPREPLY < <(compgen -f -- "$cur")
+        return
+        ;;
+    --letters | --hanzi | --digits | -n | --count | -s | --seed | --domain)
+        return  # a number or a domain: nothing to offer
+        ;;
+    esac
+    if [[ $cur == -* ]]; then
+        mapfile -t COMPREPLY < <(compgen -W '--letters --hanzi --digits -n --count --domain -o --output
+            -e --encoding -s --seed -u --unique -q --quiet -h --help -V --version' -- "$cur")
+    fi
+}
+complete -F _account_generator_cli account-generator-cli

@@ -1,0 +1,49 @@
+#pragma once
+// The frame and the per-character steps of the three fragment generators, for
+// whatever the characters go into: the window's texts (fragments.cpp) or the
+// command-line tool's output buffer, which makes the same bytes without a
+// value per fragment.
+//
+// `out` takes AppendByte(char) and AppendHanzi(lead, trail); `pump` is called
+// once after every character and returns false to stop (the program is
+// quitting); the generator then returns false too. Every call seeds the
+// random source once before anything else, whatever the count.
+
+#include <cstdint>
+
+#include "accounts/random.h"
+
+// A draw of 38..80 taken as the byte 256 - r: 0xDA down to 0xB0.
+inline unsigned char HanziByte() { return static_cast<unsigned char>(256 - RandomInFixedRange<38, 80>()); }
+
+template <class Out, class Pump>
+bool GenerateLetters(std::int32_t count, Out& out, Pump&& pump) {
+    SeedRandom();
+    for (std::int32_t i = 0; i < count; ++i) {
+        out.AppendByte(static_cast<char>(RandomInFixedRange<97, 122>()));
+        if (!pump()) return false;
+    }
+    return true;
+}
+
+template <class Out, class Pump>
+bool GenerateHanzi(std::int32_t count, Out& out, Pump&& pump) {
+    SeedRandom();
+    for (std::int32_t i = 0; i < count; ++i) {
+        const unsigned char lead = HanziByte();
+        const unsigned char trail = HanziByte();
+        out.AppendHanzi(lead, trail);
+        if (!pump()) return false;
+    }
+    return true;
+}
+
+template <class Out, class Pump>
+bool GenerateDigits(std::int32_t count, Out& out, Pump&& pump) {
+    SeedRandom();
+    for (std::int32_t i = 0; i < count; ++i) {
+        out.AppendByte(static_cast<char>('0' + RandomInFixedRange<1, 10>() - 1));
+        if (!pump()) return false;
+    }
+    return true;
+}

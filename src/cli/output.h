@@ -1,0 +1,53 @@
+#pragma once
+// Where account-generator-cli's lines go: standard output, or a file that
+// takes its place only when complete (export/file_writer.h), through one
+// buffer that the lines are made in.
+//
+// The lines are made in code page 936, or in UTF-8 (for --encoding utf-8, and
+// for a terminal whose locale has another character set, which the UTF-8 is
+// then converted to as it is written). Errors are kept as errno values: the
+// first one ends the writing.
+
+#include <iconv.h>
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "export/file_writer.h"
+
+class Output {
+public:
+    static constexpr std::size_t kBufferBytes = 1 << 20;
+
+    // `convertTo`: a character set that the UTF-8 made is converted to.
+    Output(std::optional<std::string> path, std::optional<std::string> convertTo);
+    ~Output();
+    Output(const Output&) = delete;
+    Output& operator=(const Output&) = delete;
+
+    int Open();
+    // Where the next bytes go, and how many fit before a flush.
+    char* At() { return at_; }
+    std::size_t Room() const { return static_cast<std::size_t>(end_ - at_); }
+    void Advance(char* to) { at_ = to; }
+    int Flush();
+    int Finish();  // flushes, then puts a file in its place
+    // "standard output" or the file's name, for messages.
+    std::string Where() const;
+
+private:
+    int Send(std::string_view bytes);
+    int Convert(std::string_view utf8);
+
+    std::optional<std::string> path_;
+    SafeFileWriter file_;
+    std::unique_ptr<char[]> buffer_;
+    char* at_;
+    char* end_;
+    iconv_t converter_ = reinterpret_cast<iconv_t>(-1);
+    std::string converted_;
+    int error_ = 0;
+};

@@ -1,0 +1,24 @@
+#pragma once
+// A progress bar on standard error, for a run that takes more than a moment:
+// shown when standard error is a terminal and the lines go elsewhere.
+
+#include <chrono>
+#include <cstdint>
+
+class Progress {
+public:
+    Progress(bool shown, std::int64_t total);
+    ~Progress();  // clears the bar
+    // Cheap when called often: it looks at the clock every 4096 accounts.
+    void Update(std::int64_t done) {
+        if (shown_ && (done & 0xFFF) == 0) Draw(done);
+    }
+
+private:
+    void Draw(std::int64_t done);
+
+    bool shown_;
+    bool drawn_ = false;
+    std::int64_t total_;
+    std::chrono::steady_clock::time_point start_, last_;
+};

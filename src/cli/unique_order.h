@@ -1,0 +1,93 @@
+#pragma once
+// The accounts of a format, each at most once, in an order that looks random:
+// what `--unique` writes.
+//
+// The accounts of a format are numbered 0 .. N-1, N = 26^letters × 1849^hanzi ×
+// 10^digits: the number written in mixed radix, one place a character, the
+// last character the lowest place (a letter 'a' + v, a Chinese character the
+// GB2312 pair 0xB0 + v / 43, 0xB0 + v % 43, a digit '0' + v). Account i of the
+// list is number f(i), where f is a keyed bijection of [0, N): a balanced
+// Feistel network of 6 rounds on the smallest even number of bits that holds
+// N, walked again while it lands at N or beyond. So no account comes twice,
+// memory does not grow, and the order is fixed by the key alone.
+//
+// Where N does not fit in 64 bits, the bijection numbers only the last
+// characters (the longest tail whose accounts fit in 64 bits, which is far
+// more than any count), and each character before them is drawn from the key
+// and i; the tails differ, so the accounts do too.
+//
+// The key comes from --seed, or from the clock. These rules are a promise:
+// the same seed gives the same bytes in every version.
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+class UniqueOrder {
+public:
+    UniqueOrder(std::int32_t letters, std::int32_t hanzi, std::int32_t digits, std::uint64_t key);
+
+    // How many accounts the format has, when that fits in 64 bits; nothing
+    // when it does not (and so is more than any count).
+    std::optional<std::uint64_t> Capacity() const { return capacity_; }
+
+    // Account i, character by character: `out` takes AppendByte(char) and
+    // AppendHanzi(lead, trail).
+    template <class Out>
+    void Write(std::uint64_t i, Out& out) const;
+
+    static std::uint64_t KeyFromSeed(std::uint32_t seed);
+    static std::uint64_t KeyFromClock(std::uint64_t nanoseconds);
+
+private:
+    enum class Kind : std::uint8_t { Letter, Hanzi, Digit };
+    static std::uint32_t Radix(Kind kind) { return kind == Kind::Letter ? 26 : kind == Kind::Hanzi ? 1849 : 10; }
+
+    std::uint64_t Permute(std::uint64_t x) const;  // the bijection of [0, M)
+    std::uint64_t Drawn(std::uint64_t i, std::uint64_t place) const;
+    Kind KindAt(std::uint64_t place) const;
+    template <class Out>
+    static void Put(Kind kind, std::uint32_t value, Out& out);
+
+    std::int64_t letters_, hanzi_, digits_;
+    std::uint64_t places_;     // characters in an account
+    std::uint64_t firstCore_;  // the first place that the bijection numbers
+    std::uint64_t domain_;     // M: how many tails the bijection numbers
+    std::optional<std::uint64_t> capacity_;
+    int halfBits_;
+    std::uint64_t halfMask_;
+    std::uint64_t roundKeys_[6];
+    std::uint64_t drawKey_;
+    std::vector<Kind> coreKinds_;  // the kinds of the numbered places, last place first
+};
+
+template <class Out>
+void UniqueOrder::Put(Kind kind, std::uint32_t value, Out& out) {
+    switch (kind) {
+    case Kind::Letter: out.AppendByte(static_cast<char>('a' + value)); break;
+    case Kind::Hanzi:
+        out.AppendHanzi(static_cast<unsigned char>(0xB0 + value / 43), static_cast<unsigned char>(0xB0 + value % 43));
+        break;
+    case Kind::Digit: out.AppendByte(static_cast<char>('0' + value)); break;
+    }
+}
+
+template <class Out>
+void UniqueOrder::Write(std::uint64_t i, Out& out) const {
+    for (std::uint64_t place = 0; place < firstCore_; ++place) {
+        const Kind kind = KindAt(place);
+        Put(kind, static_cast<std::uint32_t>(Drawn(i, place) % Radix(kind)), out);
+    }
+    // The numbered tail, lowest place first into `values`, then written in order.
+    std::uint64_t number = Permute(i);
+    std::uint32_t values[64];
+    const std::size_t tail = coreKinds_.size();
+    for (std::size_t k = 0; k < tail; ++k) {
+        switch (coreKinds_[k]) {  // constant divisors, each made a multiplication
+        case Kind::Letter: values[k] = static_cast<std::uint32_t>(number % 26), number /= 26; break;
+        case Kind::Hanzi: values[k] = static_cast<std::uint32_t>(number % 1849), number /= 1849; break;
+        case Kind::Digit: values[k] = static_cast<std::uint32_t>(number % 10), number /= 10; break;
+        }
+    }
+    for (std::size_t k = tail; k-- > 0;) Put(coreKinds_[k], values[k], out);
+}

@@ -1,0 +1,157 @@
+// The command-line tool's own rules: strict counts, the encodings it takes,
+// the domains it refuses, and the order --unique writes.
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <vector>
+#include <string>
+
+#include "cli/options.h"
+#include "cli/unique_order.h"
+
+namespace {
+
+TEST(ParseCount, WholeNumbersFrom0To2147483647) {
+    struct Case {
+        const char* text;
+        std::optional<std::int32_t> value;
+    } cases[] = {
+        {"0", 0},
+        {"100", 100},
+        {"007", 7},
+        {"2147483647", 2147483647},
+        {" 12 ", 12},
+        {"\t8", 8},
+        {"１２", 12},                // full-width digits
+        {"\u3000５\u3000", 5},       // ideographic spaces around a full-width digit
+        {"", std::nullopt},
+        {"   ", std::nullopt},
+        {"2147483648", std::nullopt},
+        {"99999999999", std::nullopt},  // once 1,215,752,191 accounts
+        {"4294967297", std::nullopt},   // once a single account
+        {"-5", std::nullopt},
+        {"+5", std::nullopt},
+        {"abc", std::nullopt},
+        {"12abc", std::nullopt},
+        {"1 2", std::nullopt},
+        {"1e3", std::nullopt},
+        {"1,000", std::nullopt},
+        {"3.0", std::nullopt},
+        {"５a", std::nullopt},
+        {"\xFF", std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ParseCount(c.text), c.value) << '"' << c.text << '"';
+}
+
+TEST(ParseEncoding, NamesAndAliasesInAnyCase) {
+    for (const char* name : {"gbk", "GBK", "cp936", "CP936", "windows-936", "Windows-936"}) {
+        EXPECT_EQ(ParseEncoding(name), Encoding::Gbk) << name;
+    }
+    for (const char* name : {"utf-8", "UTF-8", "utf8", "Utf8"}) EXPECT_EQ(ParseEncoding(name), Encoding::Utf8) << name;
+    for (const char* name : {"", "latin1", "gb18030", "utf-16", "utf"}) EXPECT_FALSE(ParseEncoding(name)) << name;
+}
+
+TEST(DomainProblem, NoLineBreakAndNoControlCharacter) {
+    for (const char* good : {"163.com", "", "例子.中国", "a b", "ä.de"}) EXPECT_FALSE(DomainProblem(good)) << good;
+    struct Case {
+        const char* domain;
+        const char* says;
+    } bad[] = {
+        {"a\r\nb", "line break (U+000D)"}, {"a\nb", "line break (U+000A)"},  {"a\u2028b", "line break (U+2028)"},
+        {"a\tb", "control character (U+0009)"}, {"a\x01" "c", "control character (U+0001)"},
+        {"a\x7F", "control character (U+007F)"},
+    };
+    for (const Case& c : bad) {
+        const auto problem = DomainProblem(c.domain);
+        ASSERT_TRUE(problem) << c.domain;
+        EXPECT_NE(problem->find(c.says), std::string::npos) << *problem;
+    }
+}
+
+// Collects what UniqueOrder writes, account by account.
+struct Collect {
+    std::string line;
+    void AppendByte(char byte) { line += byte; }
+    void AppendHanzi(unsigned char lead, unsigned char trail) {
+        line += static_cast<char>(lead);
+        line += static_cast<char>(trail);
+    }
+};
+
+std::string Account(const UniqueOrder& order, std::uint64_t i) {
+    Collect out;
+    order.Write(i, out);
+    return out.line;
+}
+
+TEST(UniqueOrder, EveryAccountOfTheFormatExactlyOnce) {
+    struct Format {
+        std::int32_t letters, hanzi, digits;
+        std::uint64_t accounts;
+    } formats[] = {
+        {0, 0, 1, 10}, {0, 0, 2, 100}, {1, 0, 1, 260}, {0, 1, 0, 1849}, {3, 0, 0, 17576}, {1, 1, 1, 480740},
+    };
+    for (const Format& f : formats) {
+        const std::vector<std::uint32_t> seeds =
+            f.accounts > 100000 ? std::vector<std::uint32_t>{1u} : std::vector<std::uint32_t>{0u, 1u, 4294967295u};
+        for (std::uint32_t seed : seeds) {
+            const UniqueOrder order(f.letters, f.hanzi, f.digits, UniqueOrder::KeyFromSeed(seed));
+            ASSERT_EQ(order.Capacity(), f.accounts);
+            std::set<std::string> seen;
+            for (std::uint64_t i = 0; i < f.accounts; ++i) {
+                const std::string account = Account(order, i);
+                ASSERT_EQ(account.size(), static_cast<std::size_t>(f.letters + 2 * f.hanzi + f.digits));
+                for (std::size_t k = 0; k < account.size(); ++k) {
+                    const auto byte = static_cast<unsigned char>(account[k]);
+                    if (k < static_cast<std::size_t>(f.letters)) {
+                        ASSERT_TRUE(byte >= 'a' && byte <= 'z');
+                    } else if (k < static_cast<std::size_t>(f.letters + 2 * f.hanzi)) {
+                        ASSERT_TRUE(byte >= 0xB0 && byte <= 0xDA);
+                    } else {
+                        ASSERT_TRUE(byte >= '0' && byte <= '9');
+                    }
+                }
+                seen.insert(account);
+            }
+            EXPECT_EQ(seen.size(), f.accounts) << f.letters << "/" << f.hanzi << "/" << f.digits;
+        }
+    }
+}
+
+TEST(UniqueOrder, FormatsBeyond64BitsAreLargeEnough) {
+    EXPECT_EQ(UniqueOrder(13, 0, 0, 0).Capacity(), std::uint64_t(2481152873203736576ull));  // 26^13
+    EXPECT_FALSE(UniqueOrder(14, 0, 0, 0).Capacity());                                      // 26^14 > 2^64
+    EXPECT_FALSE(UniqueOrder(2, 6, 5, 0).Capacity());
+    const UniqueOrder order(20, 0, 0, UniqueOrder::KeyFromSeed(9));
+    std::set<std::string> seen;
+    for (std::uint64_t i = 0; i < 100000; ++i) {
+        const std::string account = Account(order, i);
+        ASSERT_EQ(account.size(), 20u);
+        seen.insert(account);
+    }
+    EXPECT_EQ(seen.size(), 100000u);
+}
+
+TEST(UniqueOrder, TheSameSeedGivesTheSameAccountsInEveryVersion) {
+    // Known answers: these bytes are a promise to the users of --seed. A
+    // change here breaks every list they made; it is never to be "updated".
+    struct Case {
+        std::int32_t letters, hanzi, digits;
+        std::uint32_t seed;
+        std::vector<std::string> accounts;
+    } cases[] = {
+        {4, 0, 0, 1, {"hvew", "hgkk", "tuit", "wjws", "dhyw"}},
+        {0, 3, 5, 7,
+         {"\xC4\xB9\xC1\xC4\xB1\xB7" "69301", "\xD9\xD5\xB7\xC1\xCF\xD4" "03654",
+          "\xB0\xCA\xCD\xCA\xC0\xCC" "91590"}},
+        {20, 0, 0, 1, {"mnowcphhswaywdzdsxrj", "farewdzotmyxlxkiemgy"}},
+    };
+    for (const Case& c : cases) {
+        const UniqueOrder order(c.letters, c.hanzi, c.digits, UniqueOrder::KeyFromSeed(c.seed));
+        for (std::size_t i = 0; i < c.accounts.size(); ++i) EXPECT_EQ(Account(order, i), c.accounts[i]) << i;
+    }
+    EXPECT_NE(Account(UniqueOrder(4, 0, 0, UniqueOrder::KeyFromSeed(2)), 0), "hvew");
+}
+
+}  // namespace
