@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <set>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "cli/options.h"
 #include "cli/unique_order.h"
@@ -23,8 +23,8 @@ TEST(ParseCount, WholeNumbersFrom0To2147483647) {
         {"2147483647", 2147483647},
         {" 12 ", 12},
         {"\t8", 8},
-        {"１２", 12},                // full-width digits
-        {"\u3000５\u3000", 5},       // ideographic spaces around a full-width digit
+        {"１２", 12},           // full-width digits
+        {"\u3000５\u3000", 5},  // ideographic spaces around a full-width digit
         {"", std::nullopt},
         {"   ", std::nullopt},
         {"2147483648", std::nullopt},
@@ -58,8 +58,13 @@ TEST(DomainProblem, NoLineBreakAndNoControlCharacter) {
         const char* domain;
         const char* says;
     } bad[] = {
-        {"a\r\nb", "line break (U+000D)"}, {"a\nb", "line break (U+000A)"},  {"a\u2028b", "line break (U+2028)"},
-        {"a\tb", "control character (U+0009)"}, {"a\x01" "c", "control character (U+0001)"},
+        {"a\r\nb", "line break (U+000D)"},
+        {"a\nb", "line break (U+000A)"},
+        {"a\u2028b", "line break (U+2028)"},
+        {"a\tb", "control character (U+0009)"},
+        {"a\x01"
+         "c",
+         "control character (U+0001)"},
         {"a\x7F", "control character (U+007F)"},
     };
     for (const Case& c : bad) {
@@ -142,9 +147,16 @@ TEST(UniqueOrder, TheSameSeedGivesTheSameAccountsInEveryVersion) {
         std::vector<std::string> accounts;
     } cases[] = {
         {4, 0, 0, 1, {"hvew", "hgkk", "tuit", "wjws", "dhyw"}},
-        {0, 3, 5, 7,
-         {"\xC4\xB9\xC1\xC4\xB1\xB7" "69301", "\xD9\xD5\xB7\xC1\xCF\xD4" "03654",
-          "\xB0\xCA\xCD\xCA\xC0\xCC" "91590"}},
+        {0,
+         3,
+         5,
+         7,
+         {"\xC4\xB9\xC1\xC4\xB1\xB7"
+          "69301",
+          "\xD9\xD5\xB7\xC1\xCF\xD4"
+          "03654",
+          "\xB0\xCA\xCD\xCA\xC0\xCC"
+          "91590"}},
         {20, 0, 0, 1, {"mnowcphhswaywdzdsxrj", "farewdzotmyxlxkiemgy"}},
     };
     for (const Case& c : cases) {

@@ -165,12 +165,14 @@ int WriteAccounts(const Plan& plan, const CliOptions& options, Output& out, Prog
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
     const std::uint64_t key =
-        options.seed ? UniqueOrder::KeyFromSeed(*options.seed)
-                     : UniqueOrder::KeyFromClock(static_cast<std::uint64_t>(now.tv_sec) * 1000000000u +
-                                                 static_cast<std::uint64_t>(now.tv_nsec) + (std::uint64_t(getpid()) << 48));
+        options.seed
+            ? UniqueOrder::KeyFromSeed(*options.seed)
+            : UniqueOrder::KeyFromClock(static_cast<std::uint64_t>(now.tv_sec) * 1000000000u +
+                                        static_cast<std::uint64_t>(now.tv_nsec) + (std::uint64_t(getpid()) << 48));
     const UniqueOrder order(plan.letters, plan.hanzi, plan.digits, key);
-    return WriteLines<kUtf8>(plan, out, progress,
-                             [&order](std::int64_t i, auto& sink) { order.Write(static_cast<std::uint64_t>(i), sink); });
+    return WriteLines<kUtf8>(plan, out, progress, [&order](std::int64_t i, auto& sink) {
+        order.Write(static_cast<std::uint64_t>(i), sink);
+    });
 }
 
 // The character set that a terminal shows: the locale's.
@@ -240,7 +242,8 @@ int Run(int argc, char** argv) {
     }
 
     Output out(options.output, convertTo);
-    if (const int error = out.Open()) return Fail("cannot write " + out.Where() + ": " + std::strerror(error), kCannotWrite);
+    if (const int error = out.Open())
+        return Fail("cannot write " + out.Where() + ": " + std::strerror(error), kCannotWrite);
     int error = 0;
     {
         Progress progress(!options.quiet && isatty(STDERR_FILENO) && !toTerminal, plan.count);

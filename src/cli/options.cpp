@@ -44,7 +44,8 @@ char32_t ReadCharacter(std::string_view utf8, std::size_t& length) {
     const unsigned b0 = static_cast<unsigned char>(utf8[0]);
     length = b0 < 0x80 ? 1 : b0 < 0xE0 ? 2 : b0 < 0xF0 ? 3 : 4;
     char32_t c = length == 1 ? b0 : length == 2 ? b0 & 0x1F : length == 3 ? b0 & 0x0F : b0 & 0x07;
-    for (std::size_t k = 1; k < length && k < utf8.size(); ++k) c = c << 6 | (static_cast<unsigned char>(utf8[k]) & 0x3F);
+    for (std::size_t k = 1; k < length && k < utf8.size(); ++k)
+        c = c << 6 | (static_cast<unsigned char>(utf8[k]) & 0x3F);
     return c;
 }
 
@@ -175,7 +176,8 @@ ParseOutcome ParseCommandLine(int argc, char** argv, CliOptions& options) {
         const int option = getopt_long(argc, argv, kShortOptions, kOptions, &index);
         if (option == -1) break;
         // The option as the user wrote it, for messages.
-        const std::string name = index >= 0 ? std::string("--") + kOptions[index].name : std::string("-") + char(option);
+        const std::string name =
+            index >= 0 ? std::string("--") + kOptions[index].name : std::string("-") + char(option);
         switch (option) {
         case kLetters:
             if (!count(name.c_str(), optarg, options.letters)) return ParseOutcome::BadUse;

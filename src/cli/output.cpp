@@ -20,9 +20,7 @@ int Output::Open() { return path_ ? file_.Open(*path_).error : 0; }
 
 std::string Output::Where() const { return path_ ? "'" + *path_ + "'" : std::string("standard output"); }
 
-int Output::Send(std::string_view bytes) {
-    return path_ ? file_.Write(bytes).error : WriteAll(STDOUT_FILENO, bytes);
-}
+int Output::Send(std::string_view bytes) { return path_ ? file_.Write(bytes).error : WriteAll(STDOUT_FILENO, bytes); }
 
 // For a terminal's character set: what it cannot show becomes "?", since the
 // lines are only being read there.

@@ -19,7 +19,9 @@ std::uint64_t Next(std::uint64_t& state) { return Mix(state += kGolden); }
 
 }  // namespace
 
-std::uint64_t UniqueOrder::KeyFromSeed(std::uint32_t seed) { return Mix(kGolden * (static_cast<std::uint64_t>(seed) + 1)); }
+std::uint64_t UniqueOrder::KeyFromSeed(std::uint32_t seed) {
+    return Mix(kGolden * (static_cast<std::uint64_t>(seed) + 1));
+}
 
 // A key from the time, for a list that need not be made again.
 std::uint64_t UniqueOrder::KeyFromClock(std::uint64_t nanoseconds) { return Mix(~Mix(nanoseconds)); }
