@@ -1,59 +1,54 @@
-# make run   - install what is missing, build, open the window
-# make test  - install what is missing, build, run every test (also under
-#              AddressSanitizer and UndefinedBehaviorSanitizer, and the fuzzer)
-# make bench - build and run the benchmarks
-# make package - build the Debian package
+# make run     - install what building and running need, build the window and
+#                the tool, open the window
+# make test    - install what testing needs too, build everything and run every
+#                test: the suite, the same suite under AddressSanitizer and
+#                UndefinedBehaviorSanitizer, the fuzzer; one summary at the end
+# make bench   - install what benchmarking needs, build, print the figures
+# make package - build the Debian package into build/package/
+# make install - build the package and install it with apt (sudo when not root)
 
-BUILD      ?= build
-ASAN_BUILD ?= build-asan
-FUZZ_BUILD ?= build-fuzz
-JOBS       ?= $(shell nproc)
+MAKEFLAGS    += --no-print-directory
+BUILD        ?= build
+ASAN_BUILD   ?= build-asan
+FUZZ_BUILD   ?= build-fuzz
+BENCH_BUILD  ?= build-bench
+JOBS         ?= $(shell nproc)
 FUZZ_SECONDS ?= 20
-WERROR     ?= OFF
-CMAKE_FLAGS = -DACCOUNTS_WERROR=$(WERROR)
+WERROR       ?= OFF
+CMAKE_FLAGS   = -DACCOUNTS_WERROR=$(WERROR)
+export BUILD ASAN_BUILD FUZZ_BUILD JOBS FUZZ_SECONDS CMAKE_FLAGS
 
-.PHONY: all deps build run test test-main test-asan test-fuzz format-check bench package clean
+.PHONY: all run test bench package install format-check clean
 
-all: build
+all: run
 
-deps:
-	@scripts/install-deps.sh
-
-build: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
-	cmake --build $(BUILD) -j $(JOBS)
-
-run: build
+run:
+	@scripts/install-deps.sh run
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF -DACCOUNTS_BENCH=OFF $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target account-generator account-generator-cli
 	./$(BUILD)/src/account-generator
 
-test: format-check test-main test-fuzz test-asan
+test:
+	@scripts/install-deps.sh test
+	@scripts/run-tests.sh
 
 # The code follows .clang-format.
-format-check: deps
-	find src tests bench \( -name '*.cpp' -o -name '*.h' \) -print0 | xargs -0 clang-format --dry-run --Werror
+format-check:
+	@find src tests bench \( -name '*.cpp' -o -name '*.h' \) -print0 | xargs -0 clang-format --dry-run --Werror
 
-test-main: build
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+bench:
+	@scripts/install-deps.sh bench
+	@cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DACCOUNTS_BENCH=ON $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(BENCH_BUILD) -j $(JOBS)
+	@bench/run.sh $(BENCH_BUILD)
 
-test-fuzz: deps
-	@if command -v clang++ >/dev/null; then \
-	  cmake -S . -B $(FUZZ_BUILD) $(CMAKE_FLAGS) -DACCOUNTS_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo && \
-	  cmake --build $(FUZZ_BUILD) -j $(JOBS) && \
-	  mkdir -p $(FUZZ_BUILD)/corpus && \
-	  ./$(FUZZ_BUILD)/tests/fuzz/fuzz_text -max_total_time=$(FUZZ_SECONDS) -max_len=256 $(FUZZ_BUILD)/corpus tests/fuzz/seeds; \
-	else echo "clang++ not found: fuzzing skipped"; fi
+package:
+	@scripts/install-deps.sh package
+	@scripts/build-package.sh . $(BUILD)/package
+	@ls $(BUILD)/package/*.deb
 
-test-asan: deps
-	cmake -S . -B $(ASAN_BUILD) $(CMAKE_FLAGS) -DACCOUNTS_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
-	cmake --build $(ASAN_BUILD) -j $(JOBS)
-	ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
-
-bench: build
-	bench/run.sh $(BUILD)
-
-package: build
-	cd $(BUILD) && cpack -G DEB
+install: package
+	@scripts/as-root.sh apt-get install -y ./$(BUILD)/package/account-generator_*_amd64.deb
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD)

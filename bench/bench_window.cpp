@@ -3,6 +3,9 @@
 //                              accounts; time until the completion message
 //   bench_window export N     the same list, then "导出数据" to a file; time
 //                              from the confirmed dialog to the success message
+//   bench_window export-2gib  1,100,000 lines of 1,000 Chinese characters (a
+//                              list of more than 2 GiB) made in the window and
+//                              exported; the file must hold every byte of it
 // Each prints seconds, accounts per second and peak memory (VmHWM).
 
 #include <QApplication>
@@ -41,8 +44,8 @@ void ResetPeak() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: bench_window generate|export COUNT\n");
+    if (argc < 2 || (argc < 3 && std::strcmp(argv[1], "export-2gib") != 0)) {
+        std::fprintf(stderr, "usage: bench_window generate|export COUNT, or bench_window export-2gib\n");
         return 2;
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -50,9 +53,14 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
     SetPumpHook(&PumpEventsForWork);
     const std::string mode = argv[1];
-    const long count = std::atol(argv[2]);
+    const bool large = mode == "export-2gib";
+    const long count = large ? 1100000 : std::atol(argv[2]);
     LoadMainWindow({{"GenerateAccounts", &GenerateAccounts}, {"ExportAccounts", &ExportAccounts}});
     SetBox(编辑框5, QString::number(count));
+    if (large) {
+        SetBox(编辑框3, QStringLiteral("1000"));
+        SetBox(编辑框4, QStringLiteral("0"));
+    }
     const long baselineKb = StatusKb("VmRSS:");
 
     QElapsedTimer clock;
@@ -73,6 +81,7 @@ int main(int argc, char** argv) {
 
     QTemporaryDir folder;
     const QString path = folder.filePath("export.txt");
+    const qint64 listBytes = large ? static_cast<qint64>(count) * 2002 : -1;
     const long beforeExportKb = StatusKb("VmRSS:");
     ResetPeak();
     double exportSeconds = 0;
@@ -87,6 +96,13 @@ int main(int argc, char** argv) {
     }
     const long peakKb = StatusKb("VmHWM:");
     const double listMb = QFile(path).size() / 1048576.0;
+    if (large) {
+        const qint64 written = QFile(path).size();
+        std::printf("export of a list of %lld bytes (%.2f GiB): %lld bytes written: %s\n",
+                    static_cast<long long>(listBytes), listBytes / 1073741824.0, static_cast<long long>(written),
+                    written == listBytes ? "whole" : "NOT WHOLE");
+        if (written != listBytes) return 1;
+    }
     std::printf(
         "export %ld lines (%.1f MB): %.3f s, peak memory %.1f MB, %.1f MB above the window before the "
         "export (%.1f copies of the list)\n",

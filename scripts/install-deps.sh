@@ -1,18 +1,38 @@
 #!/usr/bin/env bash
-# Installs what building, running and testing need on Debian 12, and only
-# what is missing. Uses sudo when not run as root.
+# Installs, on Debian 12, what a purpose needs and only what is missing; uses
+# sudo when not run as root.
+#   install-deps.sh run     building and running the window and the tool
+#   install-deps.sh test    the above, and what the tests need
+#   install-deps.sh bench   what running needs, and what the benchmarks need
+#   install-deps.sh package what running needs, and what building the package needs
 set -euo pipefail
 
-packages=(
+run=(
     cmake g++ make pkg-config
-    qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-translations-l10n libgl-dev
-    fonts-wqy-microhei fontconfig
-    libgtest-dev libbenchmark-dev
+    qt6-base-dev qt6-base-dev-tools libgl-dev libicu-dev
+    qt6-qpa-plugins qt6-translations-l10n fonts-wqy-microhei fontconfig
+)
+test=(
+    libgtest-dev
     xvfb openbox xdotool x11-utils scrot
     clang libclang-rt-dev clang-format
-    desktop-file-utils appstream dpkg-dev file
-    python3-fake-factory
+    desktop-file-utils appstream lintian debhelper dpkg-dev file man-db
+    zsh fish python3
 )
+bench=(
+    libbenchmark-dev python3-fake-factory
+)
+package=(
+    debhelper dpkg-dev
+)
+
+case "${1:-run}" in
+run) packages=("${run[@]}") ;;
+test) packages=("${run[@]}" "${test[@]}") ;;
+bench) packages=("${run[@]}" "${bench[@]}") ;;
+package) packages=("${run[@]}" "${package[@]}") ;;
+*) echo "usage: install-deps.sh run|test|bench|package" >&2; exit 2 ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do

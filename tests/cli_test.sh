@@ -195,7 +195,11 @@ done
 
 # Under every address-space limit from just enough to start to plenty: done,
 # or out of memory said by this tool with status 255; never a signal, never a
-# temporary file left.
+# temporary file left. (The address sanitizer reserves terabytes of address
+# space, so under it no limit can be set: the plain build runs this.)
+if "$cli" --version 2>/dev/null | grep -q . && ldd "$cli" 2>/dev/null | grep -q libasan; then
+    echo "skip - the memory limits: this build is under the address sanitizer"
+else
 mkdir -p "$work/memory"
 outcomes=""
 for kb in 4000 6000 8000 10000 12000 14000 16000 20000 30000 60000; do
@@ -212,6 +216,7 @@ for kb in 4000 6000 8000 10000 12000 14000 16000 20000 30000 60000; do
     [ "$good" = yes ] && only "$work/memory" list.txt || { echo "limit $kb KB: status $status: $(cat "$work/err")"; outcomes+="!"; }
 done
 check "under every memory limit: done or a clean stop ($outcomes)" bash -c "[[ '$outcomes' != *'!'* ]]"
+fi
 
 echo "$passed passed, $failed failed"
 [ "$failed" = 0 ]
