@@ -66,6 +66,20 @@ public:
     }
 };
 
+// A row for each control, named after it, in a column "control".
+void ControlRows(std::initializer_list<std::string_view> names) {
+    QTest::addColumn<QString>("control");
+    for (std::string_view name : names) QTest::newRow(std::string(name).c_str()) << Name(name);
+}
+
+// The control of that name with the focus, its window active.
+QWidget* FocusOn(const LoadedWindow& w, const QString& control) {
+    if (!QTest::qWaitForWindowActive(w.window())) return nullptr;
+    QWidget* target = w.window()->findChild<QWidget*>(control);
+    if (target) target->setFocus();
+    return target;
+}
+
 // Two pictures that an eye cannot tell apart: no channel of any pixel more
 // than a few steps off (the toolkit antialiases selected text a shade apart).
 bool LookAlike(const QImage& a, const QImage& b) {
@@ -191,16 +205,13 @@ private slots:
     }
 
     void escapeClosesFromAnyControl_data() {
-        QTest::addColumn<QString>("control");
-        for (std::string_view name : {编辑框1.text, 编辑框2.text, 编辑框6.text, 选择框1.text, 按钮2.text})
-            QTest::newRow(std::string(name).c_str()) << Name(name);
+        ControlRows({编辑框1.text, 编辑框2.text, 编辑框6.text, 选择框1.text, 按钮2.text});
     }
     void escapeClosesFromAnyControl() {
         QFETCH(QString, control);
         LoadedWindow w(kCounting);
-        QVERIFY(QTest::qWaitForWindowActive(w.window()));
-        QWidget* target = w.window()->findChild<QWidget*>(control);
-        target->setFocus();
+        QWidget* target = FocusOn(w, control);
+        QVERIFY(target);
         QTest::keyClick(target, Qt::Key_Escape);
         QVERIFY(!w.window()->isVisible());
         // The controls are gone for the program from that moment on.
@@ -427,16 +438,13 @@ private slots:
     }
 
     void altWithALetterOrDigitDoesNothing_data() {
-        QTest::addColumn<QString>("control");
-        for (std::string_view name : {编辑框5.text, 编辑框1.text, 编辑框6.text, 选择框1.text, 按钮1.text})
-            QTest::newRow(std::string(name).c_str()) << Name(name);
+        ControlRows({编辑框5.text, 编辑框1.text, 编辑框6.text, 选择框1.text, 按钮1.text});
     }
     void altWithALetterOrDigitDoesNothing() {
         QFETCH(QString, control);
         LoadedWindow w(kCounting);
-        QVERIFY(QTest::qWaitForWindowActive(w.window()));
-        QWidget* target = w.window()->findChild<QWidget*>(control);
-        target->setFocus();
+        QWidget* target = FocusOn(w, control);
+        QVERIFY(target);
         const QString before = ReadBox(编辑框5) + ReadBox(编辑框1) + ReadBox(编辑框6);
         for (Qt::Key key : {Qt::Key_5, Qt::Key_A, Qt::Key_Z, Qt::Key_0}) QTest::keyClick(target, key, Qt::AltModifier);
         QTest::keyClick(target, Qt::Key_A, Qt::AltModifier | Qt::ShiftModifier);

@@ -16,34 +16,34 @@
 // A draw of 38..80 taken as the byte 256 - r: 0xDA down to 0xB0.
 inline unsigned char HanziByte() { return static_cast<unsigned char>(256 - RandomInFixedRange<38, 80>()); }
 
-template <class Out, class Pump>
-bool GenerateLetters(std::int32_t count, Out& out, Pump&& pump) {
+// The frame: one seeding, then for each character its step and one pump.
+template <class Out, class Pump, class Step>
+bool GenerateFragment(std::int32_t count, Out& out, Pump&& pump, Step step) {
     SeedRandom();
     for (std::int32_t i = 0; i < count; ++i) {
-        out.AppendByte(static_cast<char>(RandomInFixedRange<97, 122>()));
+        step(out);
         if (!pump()) return false;
     }
     return true;
+}
+
+template <class Out, class Pump>
+bool GenerateLetters(std::int32_t count, Out& out, Pump&& pump) {
+    return GenerateFragment(count, out, pump,
+                            [](Out& to) { to.AppendByte(static_cast<char>(RandomInFixedRange<97, 122>())); });
 }
 
 template <class Out, class Pump>
 bool GenerateHanzi(std::int32_t count, Out& out, Pump&& pump) {
-    SeedRandom();
-    for (std::int32_t i = 0; i < count; ++i) {
-        const unsigned char lead = HanziByte();
+    return GenerateFragment(count, out, pump, [](Out& to) {
+        const unsigned char lead = HanziByte();  // drawn before the trail byte
         const unsigned char trail = HanziByte();
-        out.AppendHanzi(lead, trail);
-        if (!pump()) return false;
-    }
-    return true;
+        to.AppendHanzi(lead, trail);
+    });
 }
 
 template <class Out, class Pump>
 bool GenerateDigits(std::int32_t count, Out& out, Pump&& pump) {
-    SeedRandom();
-    for (std::int32_t i = 0; i < count; ++i) {
-        out.AppendByte(static_cast<char>('0' + RandomInFixedRange<1, 10>() - 1));
-        if (!pump()) return false;
-    }
-    return true;
+    return GenerateFragment(count, out, pump,
+                            [](Out& to) { to.AppendByte(static_cast<char>('0' + RandomInFixedRange<1, 10>() - 1)); });
 }
