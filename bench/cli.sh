@@ -15,20 +15,19 @@ done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 /usr/bin/python3 - "$cli" "$today" "$work" <<'PY'
-import resource, subprocess, sys, time
+import subprocess, sys, time
 cli, today, work = sys.argv[1], sys.argv[2], sys.argv[3]
 missed = []
 
 def run(command):
-    """Seconds and peak memory (MB) of one run of a command."""
-    before = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss
+    """Seconds and peak memory (MB) of one run of a command, as /usr/bin/time
+    sees them (the fork of this script is not counted)."""
     start = time.perf_counter()
-    child = subprocess.Popen(command)
-    _, status, usage = __import__("os").wait4(child.pid, 0)
+    result = subprocess.run(["/usr/bin/time", "-f", "%M", *command], capture_output=True, text=True)
     seconds = time.perf_counter() - start
-    if status != 0:
-        raise SystemExit(f"bench/cli.sh: {' '.join(command)} failed with status {status}")
-    return seconds, usage.ru_maxrss / 1024
+    if result.returncode != 0:
+        raise SystemExit(f"bench/cli.sh: {' '.join(command)} failed with status {result.returncode}: {result.stderr}")
+    return seconds, int(result.stderr.strip().splitlines()[-1]) / 1024
 
 def target(name, met, figure):
     print(f"  target {name}: {figure} -> {'met' if met else 'MISSED'}")

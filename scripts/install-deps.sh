@@ -20,7 +20,7 @@ test=(
     zsh fish python3
 )
 bench=(
-    libbenchmark-dev python3-fake-factory
+    libbenchmark-dev python3-fake-factory time
 )
 package=(
     debhelper dpkg-dev

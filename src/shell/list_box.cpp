@@ -100,9 +100,9 @@ std::size_t Capacity(std::size_t n) {
 
 // What the document will ask for beyond what it holds as it takes `more`
 // characters, in `more` / 2 blocks at most: its text (two bytes a character)
-// and its table of blocks (some 128 bytes a block) each
-// grow by doubling, asking for as much again as they hold when they pass a
-// power of two, and 0 while they do not.
+// and its table of blocks (some 128 bytes a block) each grow by doubling,
+// asking for as much again as they hold when they pass a power of two, and
+// nothing while they do not.
 std::size_t ListBox::RoomToGrow(qsizetype more) const {
     const QTextDocument* doc = document();
     const std::size_t characters = static_cast<std::size_t>(doc->characterCount());
