@@ -19,6 +19,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -268,6 +269,12 @@ TEST_F(SafeWrite, InPlaceExactlyWhereAReplacementWouldDiffer) {
         SCOPED_TRACE(scene.name);
         const std::string target = scene.set(*this);
         if (target.empty()) {
+            // Only a file system without access control lists cannot hold
+            // that scene; there nothing is lost by a replacement either.
+            if (errno == ENOTSUP || errno == EOPNOTSUPP) {
+                std::printf("(passed over: this file system holds no access control lists)\n");
+                continue;
+            }
             ADD_FAILURE() << "could not set the scene: " << std::strerror(errno);
             continue;
         }
