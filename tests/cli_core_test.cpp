@@ -50,6 +50,11 @@ TEST(ParseEncoding, NamesAndAliasesInAnyCase) {
     }
     for (const char* name : {"utf-8", "UTF-8", "utf8", "Utf8"}) EXPECT_EQ(ParseEncoding(name), Encoding::Utf8) << name;
     for (const char* name : {"", "latin1", "gb18030", "utf-16", "utf"}) EXPECT_FALSE(ParseEncoding(name)) << name;
+    // A terminal's character set, as a locale names it.
+    EXPECT_EQ(EncodingOfCharacterSet("UTF-8"), Encoding::Utf8);
+    for (const char* set : {"GBK", "GB2312", "EUC-CN", "GB18030"})
+        EXPECT_EQ(EncodingOfCharacterSet(set), Encoding::Gbk) << set;
+    for (const char* set : {"ANSI_X3.4-1968", "ISO-8859-1", "BIG5"}) EXPECT_FALSE(EncodingOfCharacterSet(set)) << set;
 }
 
 TEST(DomainProblem, NoLineBreakAndNoControlCharacter) {

@@ -197,7 +197,8 @@ done
 # or out of memory said by this tool with status 255; never a signal, never a
 # temporary file left. (The address sanitizer reserves terabytes of address
 # space, so under it no limit can be set: the plain build runs this.)
-if "$cli" --version 2>/dev/null | grep -q . && ldd "$cli" 2>/dev/null | grep -q libasan; then
+libraries=$(ldd "$cli" 2>/dev/null)
+if grep -q libasan <<<"$libraries"; then
     echo "skip - the memory limits: this build is under the address sanitizer"
 else
 mkdir -p "$work/memory"

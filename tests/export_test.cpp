@@ -328,11 +328,12 @@ private slots:
         // painted and takes typing, but a click starts no handler.
         QTemporaryDir folder;
         const QString path = folder.filePath("slow-pipe.txt");
-        PipeReader reader(path.toStdString(), PipeReader::Manner::ReadAll, 600);
         LoadedWindow w(kProgram);
         SetBox(编辑框5, "10000");
         Generate();
         const QByteArray list = ReadBoxBytes(编辑框1);
+        // Made now, so that its wait starts with the export.
+        PipeReader reader(path.toStdString(), PipeReader::Manner::ReadAll, 600);
         int ticks = 0;
         QTimer ticker;
         connect(&ticker, &QTimer::timeout, [&] { ++ticks; });

@@ -55,8 +55,9 @@ check "fish offers the encodings after --encoding" grep -qx 'gbk.*' <(complete_f
 
 # zsh: the function loads into the completion system.
 check "zsh reads the completion" zsh -n "$completions/_account-generator-cli"
-check "zsh's completion system takes it" zsh -f -c "fpath=('$completions' \$fpath); autoload -Uz compinit && compinit -u -D &&
-    autoload -Uz _account-generator-cli && (( \$+functions[_account-generator-cli] ))"
+# +X loads the definition now, so a missing or broken file fails here.
+check "zsh's completion system loads it" zsh -f -c "fpath=('$completions' \$fpath); autoload -Uz compinit && compinit -u -D &&
+    autoload -Uz +X _account-generator-cli"
 
 echo "$passed passed, $failed failed"
 [ "$failed" = 0 ]

@@ -181,16 +181,6 @@ std::string TerminalCharacterSet() {
     return codeset && *codeset ? codeset : "UTF-8";
 }
 
-bool IsUtf8(std::string name) {
-    for (char& c : name) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-    return name == "UTF-8" || name == "UTF8";
-}
-
-bool IsCodePage936(std::string name) {
-    for (char& c : name) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-    return name == "GBK" || name == "CP936" || name == "GB2312" || name == "EUC-CN" || name == "GB18030";
-}
-
 int Run(int argc, char** argv) {
     CliOptions options;
     switch (ParseCommandLine(argc, argv, options)) {
@@ -208,10 +198,9 @@ int Run(int argc, char** argv) {
     std::optional<std::string> convertTo;
     if (!options.encoding && toTerminal) {
         const std::string characterSet = TerminalCharacterSet();
-        if (!IsCodePage936(characterSet)) {
-            encoding = Encoding::Utf8;
-            if (!IsUtf8(characterSet)) convertTo = characterSet;
-        }
+        const std::optional<Encoding> own = EncodingOfCharacterSet(characterSet);
+        encoding = own.value_or(Encoding::Utf8);
+        if (!own) convertTo = characterSet;  // made in UTF-8, converted as it is written
     }
 
     Plan plan{options.letters, options.hanzi, options.digits, options.count, std::nullopt};

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "text/cp936.h"
+#include "text/number.h"
 #include "version.h"
 
 namespace {
@@ -39,17 +40,11 @@ ParseOutcome BadUse(const std::string& message) {
     return ParseOutcome::BadUse;
 }
 
-// One character of well-formed UTF-8 and its length.
-char32_t ReadCharacter(std::string_view utf8, std::size_t& length) {
-    const unsigned b0 = static_cast<unsigned char>(utf8[0]);
-    length = b0 < 0x80 ? 1 : b0 < 0xE0 ? 2 : b0 < 0xF0 ? 3 : 4;
-    char32_t c = length == 1 ? b0 : length == 2 ? b0 & 0x1F : length == 3 ? b0 & 0x0F : b0 & 0x07;
-    for (std::size_t k = 1; k < length && k < utf8.size(); ++k)
-        c = c << 6 | (static_cast<unsigned char>(utf8[k]) & 0x3F);
-    return c;
+std::string Lowercase(std::string_view name) {
+    std::string lower(name);
+    for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return lower;
 }
-
-bool IsBlank(char32_t c) { return c == U' ' || c == U'\t' || c == U'\u3000'; }
 
 }  // namespace
 
@@ -111,41 +106,45 @@ void PrintVersion() {
 }
 
 std::optional<std::int32_t> ParseCount(std::string_view utf8) {
-    if (!TextFromUtf8(utf8)) return std::nullopt;
-    std::size_t at = 0;
-    std::size_t length = 0;
-    while (at < utf8.size() && IsBlank(ReadCharacter(utf8.substr(at), length))) at += length;
+    const std::optional<Text> text = TextFromUtf8(utf8);
+    if (!text) return std::nullopt;
+    // Full-width digits and the ideographic space read as the window reads
+    // them: folded to their ASCII forms.
+    const Text folded = FoldFullWidth(*text);
+    std::string_view rest = folded.view();
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    while (!rest.empty() && blank(rest.front())) rest.remove_prefix(1);
+    while (!rest.empty() && blank(rest.back())) rest.remove_suffix(1);
+    if (rest.empty()) return std::nullopt;
     std::uint64_t value = 0;
-    bool digits = false;
-    while (at < utf8.size()) {
-        const char32_t c = ReadCharacter(utf8.substr(at), length);
-        int digit = -1;
-        if (c >= U'0' && c <= U'9') digit = static_cast<int>(c - U'0');
-        if (c >= U'\uFF10' && c <= U'\uFF19') digit = static_cast<int>(c - U'\uFF10');  // full-width
-        if (digit < 0) break;
-        value = value * 10 + static_cast<unsigned>(digit);
+    for (char c : rest) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + static_cast<unsigned>(c - '0');
         if (value > 2147483647u) return std::nullopt;
-        digits = true;
-        at += length;
     }
-    while (at < utf8.size() && IsBlank(ReadCharacter(utf8.substr(at), length))) at += length;
-    if (!digits || at != utf8.size()) return std::nullopt;
     return static_cast<std::int32_t>(value);
 }
 
 std::optional<Encoding> ParseEncoding(std::string_view name) {
-    std::string lower(name);
-    for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    const std::string lower = Lowercase(name);
     if (lower == "gbk" || lower == "cp936" || lower == "windows-936") return Encoding::Gbk;
     if (lower == "utf-8" || lower == "utf8") return Encoding::Utf8;
     return std::nullopt;
 }
 
+std::optional<Encoding> EncodingOfCharacterSet(std::string_view characterSet) {
+    if (const auto encoding = ParseEncoding(characterSet)) return encoding;
+    // The sets that hold the generated characters with the same bytes.
+    const std::string lower = Lowercase(characterSet);
+    if (lower == "gb2312" || lower == "euc-cn" || lower == "gb18030") return Encoding::Gbk;
+    return std::nullopt;
+}
+
 std::optional<std::string> DomainProblem(std::string_view utf8) {
-    std::size_t length = 0;
-    for (std::size_t at = 0; at < utf8.size(); at += length) {
-        const char32_t c = ReadCharacter(utf8.substr(at), length);
-        const bool lineBreak = c == U'\n' || c == U'\r' || c == U'\u0085' || c == U'\u2028' || c == U'\u2029';
+    const std::optional<Text> text = TextFromUtf8(utf8);
+    if (!text) return std::string("text that is not UTF-8");
+    for (const char16_t c : DecodeCp936(text->view())) {
+        const bool lineBreak = c == u'\n' || c == u'\r' || c == u'\u0085' || c == u'\u2028' || c == u'\u2029';
         if (lineBreak || c < 0x20 || c == 0x7F) {
             char code[16];
             std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
