@@ -73,6 +73,45 @@ TEST_F(Random, TickCountWraps) {
     EXPECT_EQ(CurrentRandomState().accumulator, 612u);
 }
 
+TEST_F(Random, ALongRunOfSeedingsIsJumpedOverExactly) {
+    // Against seeding one at a time, from starts whose low bytes need from
+    // none to all eight of the seedings before the steady step, to past the
+    // accumulator's period of 2^24 steady seedings.
+    struct Case {
+        RandomState start;
+        std::uint32_t tick;
+    } cases[] = {{{0, 1}, 1000}, {{0, 1}, 156}, {{0, 1}, 0}, {{512, 7}, 0xFFFFFF00u}, {{0xFFFFFFFFu, 1}, 4294967295u}};
+    const std::uint64_t checkpoints[] = {0, 1, 2, 7, 8, 9, 1000, (1u << 24) - 1, 1u << 24, (1u << 24) + 9};
+    for (const Case& c : cases) {
+        g_tick = c.tick;
+        RestoreRandomState(c.start);
+        std::uint64_t done = 0;
+        for (const std::uint64_t n : checkpoints) {
+            for (; done < n; ++done) SeedRandom();
+            const RandomState jumped = RandomStateAfterSeedings(c.start, c.tick, n);
+            ASSERT_EQ(jumped.accumulator, CurrentRandomState().accumulator) << c.tick << " after " << n;
+            ASSERT_EQ(jumped.generator, CurrentRandomState().generator) << c.tick << " after " << n;
+        }
+        // Once steady, only the number modulo 2^32 counts: 2^32 more seedings
+        // of 256 each bring the accumulator round.
+        const RandomState steady = RandomStateAfterSeedings(c.start, c.tick, 100);
+        EXPECT_EQ(RandomStateAfterSeedings(c.start, c.tick, 100 + (std::uint64_t(1) << 32)).accumulator,
+                  steady.accumulator);
+        EXPECT_EQ(RandomStateAfterSeedings(c.start, c.tick, ~std::uint64_t(0)).accumulator,
+                  RandomStateAfterSeedings(c.start, c.tick, 0xFFFFFFFFu).accumulator);
+    }
+}
+
+TEST(RandomThreads, EachThreadDrawsItsOwnSequence) {
+    RestoreRandomState({0, 1});
+    std::thread other([] {
+        RestoreRandomState({0, 1000});
+        for (int i = 0; i < 1000; ++i) NextRandom();
+    });
+    other.join();
+    EXPECT_EQ(NextRandom(), 41);  // this thread's sequence from state 1, untouched
+}
+
 TEST_F(Random, RangeRules) {
     struct Case {
         std::int32_t lo, hi;              // the call

@@ -44,6 +44,46 @@ TEST(ParseCount, WholeNumbersFrom0To2147483647) {
     for (const Case& c : cases) EXPECT_EQ(ParseCount(c.text), c.value) << '"' << c.text << '"';
 }
 
+TEST(ParseWholeNumber, UpToTheLargestAllowed) {
+    constexpr std::uint64_t kAll = ~std::uint64_t(0);
+    struct Case {
+        const char* text;
+        std::uint64_t largest;
+        std::optional<std::uint64_t> value;
+    } cases[] = {
+        {"18446744073709551615", kAll, kAll},
+        {"18446744073709551616", kAll, std::nullopt},
+        {"99999999999999999999", kAll, std::nullopt},
+        {"4000000000000000000", kAll, 4000000000000000000u},
+        {"4294967295", 4294967295u, 4294967295u},
+        {"4294967296", 4294967295u, std::nullopt},
+        {"\t5", 4294967295u, 5},  // a seed reads as a count does
+        {" 5", 4294967295u, 5},
+        {"５", 4294967295u, 5},
+        {"-1", 4294967295u, std::nullopt},
+        {"0x10", kAll, std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ParseWholeNumber(c.text, c.largest), c.value) << '"' << c.text << '"';
+}
+
+TEST(ParseShard, TwoWholeNumbersWithTheFirstInRange) {
+    struct Case {
+        const char* text;
+        std::optional<std::uint64_t> index, parts;
+    } cases[] = {
+        {"1/1", 1, 1},     {"3/4", 3, 4},    {"4/4", 4, 4},     {"２/３", 2, 3}, {" 1 / 2 ", 1, 2}, {"0/4", {}, {}},
+        {"5/4", {}, {}},   {"1/0", {}, {}},  {"0/0", {}, {}},   {"1", {}, {}},   {"1/", {}, {}},    {"/2", {}, {}},
+        {"1/2/3", {}, {}}, {"-1/2", {}, {}}, {"1.5/2", {}, {}}, {"", {}, {}},
+    };
+    for (const Case& c : cases) {
+        const std::optional<Shard> shard = ParseShard(c.text);
+        ASSERT_EQ(shard.has_value(), c.index.has_value()) << '"' << c.text << '"';
+        if (!shard) continue;
+        EXPECT_EQ(shard->index, *c.index) << c.text;
+        EXPECT_EQ(shard->parts, *c.parts) << c.text;
+    }
+}
+
 TEST(ParseEncoding, NamesAndAliasesInAnyCase) {
     for (const char* name : {"gbk", "GBK", "cp936", "CP936", "windows-936", "Windows-936"}) {
         EXPECT_EQ(ParseEncoding(name), Encoding::Gbk) << name;
@@ -143,6 +183,35 @@ TEST(UniqueOrder, FormatsBeyond64BitsAreLargeEnough) {
     EXPECT_EQ(seen.size(), 100000u);
 }
 
+TEST(UniqueOrder, FormatsBeyond64BitsHaveAnAccountForEveryIndexBelow2To64) {
+    // The numbered tail holds M accounts; index qM + r shares account r's
+    // tail, so it must differ from it in the character before the tail.
+    struct Format {
+        std::int32_t letters, hanzi, digits;
+        std::uint64_t tails;  // M
+    } formats[] = {
+        {14, 0, 0, 2481152873203736576ull},   // 26^13: laps 0..7
+        {0, 6, 0, 21611482313284249ull},      // 1849^5: laps 0..853
+        {1, 0, 20, 10000000000000000000ull},  // 10^19: laps 0 and 1
+    };
+    constexpr std::uint64_t kLast = ~std::uint64_t(0);
+    for (const Format& f : formats) {
+        const UniqueOrder order(f.letters, f.hanzi, f.digits, UniqueOrder::KeyFromSeed(3));
+        ASSERT_FALSE(order.Capacity());
+        std::set<std::string> seen;
+        std::size_t made = 0;
+        for (const std::uint64_t r : {std::uint64_t(0), std::uint64_t(1), std::uint64_t(987654321), f.tails - 1}) {
+            for (std::uint64_t q = 0; q <= (kLast - r) / f.tails; ++q) {
+                seen.insert(Account(order, q * f.tails + r));
+                ++made;
+            }
+        }
+        EXPECT_EQ(seen.size(), made) << f.letters << "/" << f.hanzi << "/" << f.digits;
+        // The very last index is an account too.
+        EXPECT_EQ(Account(order, kLast).size(), static_cast<std::size_t>(f.letters + 2 * f.hanzi + f.digits));
+    }
+}
+
 TEST(UniqueOrder, TheSameSeedGivesTheSameAccountsInEveryVersion) {
     // Known answers: these bytes are a promise to the users of --seed. A
     // change here breaks every list they made; it is never to be "updated".
@@ -167,6 +236,23 @@ TEST(UniqueOrder, TheSameSeedGivesTheSameAccountsInEveryVersion) {
     for (const Case& c : cases) {
         const UniqueOrder order(c.letters, c.hanzi, c.digits, UniqueOrder::KeyFromSeed(c.seed));
         for (std::size_t i = 0; i < c.accounts.size(); ++i) EXPECT_EQ(Account(order, i), c.accounts[i]) << i;
+    }
+    // Far into lists that --offset enters, past the numbered tails of a
+    // format beyond 64 bits included.
+    struct Far {
+        std::int32_t letters, hanzi, digits;
+        std::uint32_t seed;
+        std::uint64_t index;
+        const char* account;
+    } far[] = {
+        {14, 0, 0, 1, 4000000000000000000ull, "myzsupiwhbbibm"},
+        {14, 0, 0, 1, ~std::uint64_t(0), "qxsexwbxkeshjg"},
+        {0, 0, 19, 5, 4000000000000000000ull, "2359540963781614944"},
+    };
+    for (const Far& c : far) {
+        EXPECT_EQ(Account(UniqueOrder(c.letters, c.hanzi, c.digits, UniqueOrder::KeyFromSeed(c.seed)), c.index),
+                  c.account)
+            << c.index;
     }
     EXPECT_NE(Account(UniqueOrder(4, 0, 0, UniqueOrder::KeyFromSeed(2)), 0), "hvew");
 }

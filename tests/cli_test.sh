@@ -103,6 +103,102 @@ cp "$work/out" "$work/first"
 run -n 1000 -u -s 5
 check "--unique: the same seed gives the same bytes" cmp -s "$work/out" "$work/first"
 
+# --- One list, however it is made: continued another day, cut into parts,
+# made on several threads. Each is the same bytes as the one plain run.
+for mode in "-s 7" "-u -s 7" "-u -s 7 --letters 14 --hanzi 0 --digits 0" "-s 4294967295 --domain 例子.中国 -e utf-8"; do
+    # shellcheck disable=SC2086
+    { run $mode -n 2000 -j 1; cp "$work/out" "$work/whole"; run $mode -n 1000 --offset 1000; }
+    half=$(($(stat -c %s "$work/whole") / 2))
+    check "$mode: --offset 1000 -n 1000 is the second half of -n 2000" \
+        cmp -s <(tail -c "$half" "$work/whole") "$work/out"
+done
+# Far past the 2^24 seedings after which a plain list's source comes round.
+run -s 3 -n 3 --offset 16777215 -e utf-8
+check "a plain list entered past its period is the list made up to there" \
+    cmp -s <("$cli" -s 3 -n 16777218 -e utf-8 | tail -n 3) "$work/out"
+
+# Parts through GNU parallel, on this machine as over ssh with -S: one after
+# another, they are the one list.
+for mode in "-u -s 9" "-s 9"; do
+    # shellcheck disable=SC2086
+    run $mode -n 100003 --offset 17
+    # shellcheck disable=SC2086
+    parallel --will-cite -k "$cli" $mode -n 100003 --offset 17 --shard {}/7 ::: 1 2 3 4 5 6 7 >"$work/parts"
+    check "$mode: parts 1..7 through GNU parallel are the one list" cmp -s "$work/parts" "$work/out"
+done
+run -u -s 9 -n 100003 --offset 17
+check "the parts of a unique list share no account" test "$(sort -u "$work/out" | wc -l)" = 100003
+: >"$work/parts"
+for i in 1 2 3 4 5; do "$cli" -s 2 -n 3 --shard "$i/5" >>"$work/parts"; done
+run -s 2 -n 3
+check "more parts than accounts: some parts are empty, together still the list" cmp -s "$work/parts" "$work/out"
+
+# Known answers: like --seed itself, these bytes never change.
+while IFS='|' read -r arguments expected; do
+    # shellcheck disable=SC2086
+    run $arguments -e utf-8
+    check "known answer: $arguments" test "$(tr -d '\r' <"$work/out" | paste -sd ' ')" = "$expected"
+done <<'EOF'
+-u -s 11 --letters 2 --hanzi 1 --digits 2 -n 3 --offset 1000000|ih实10 rv防67 fq趁47
+-u -s 11 --letters 2 --hanzi 1 --digits 2 -n 10 --shard 2/3|sp猿97 yy枚28 al恢92
+-s 11 -n 2 --offset 4000000000000000000|境被干40777 盎灯剿21685
+EOF
+
+# Threads: the bytes of -j 1, to a file, a pipe and a terminal, in every
+# mode that can be entered anywhere, with lines that end blocks unevenly.
+for mode in "-s 5" "-u -s 5" "-s 5 --letters 3 --hanzi 7 --digits 1 --domain 例子.中国 -e utf-8" \
+    "-u -s 5 --letters 30 --hanzi 0 --digits 0"; do
+    # shellcheck disable=SC2086
+    "$cli" $mode -n 1000003 -j 1 -o "$work/one"
+    for jobs in 2 3 16; do
+        # shellcheck disable=SC2086
+        "$cli" $mode -n 1000003 -j "$jobs" -o "$work/many"
+        check "$mode -j $jobs to a file: the bytes of -j 1" cmp -s "$work/one" "$work/many"
+    done
+    # shellcheck disable=SC2086
+    "$cli" $mode -n 1000003 -j 2 | cat >"$work/many"
+    check "$mode -j 2 into a pipe: the bytes of -j 1" cmp -s "$work/one" "$work/many"
+done
+LC_ALL=C.UTF-8 script -qec "'$cli' -n 300000 -s 1 -j 1" /dev/null >"$work/tty-one"
+LC_ALL=C.UTF-8 script -qec "'$cli' -n 300000 -s 1 -j 2" /dev/null >"$work/tty-many"
+check "-j 2 on a terminal: what -j 1 shows" cmp -s "$work/tty-one" "$work/tty-many"
+run -n 10 -j 4
+check "a list from the clock takes -j and is made on one thread" test "$status" = 0 -a "$(lines "$work/out")" = 10
+mkdir "$work/kept-jobs"
+printf 'precious\n' >"$work/kept-jobs/kept.txt"
+(ulimit -f 64; "$cli" -s 1 -j 2 --count 1000000 --output "$work/kept-jobs/kept.txt" 2>"$work/err")
+status=$?
+check "-j 2 against a size limit: status 1, the old file kept, nothing left" \
+    bash -c "test $status = 1 && test \"\$(cat '$work/kept-jobs/kept.txt')\" = precious && test \"\$(ls -A '$work/kept-jobs')\" = kept.txt"
+
+# Refusals: status 2 and a message that names the option.
+while IFS='|' read -r arguments message; do
+    # shellcheck disable=SC2086
+    run $arguments
+    check "refused: $arguments" bash -c "test $status = 2 && test ! -s '$work/out' && grep -qF -- \"$message\" '$work/err'"
+done <<'EOF'
+-s 1 --shard 0/4|invalid shard for --shard: '0/4'
+-s 1 --shard 5/4|invalid shard for --shard: '5/4'
+-s 1 --shard 1/0|invalid shard for --shard: '1/0'
+-s 1 --shard 3|invalid shard for --shard: '3'
+-s 1 --shard 1/2/3|invalid shard for --shard: '1/2/3'
+-s 1 --shard a/b|invalid shard for --shard: 'a/b'
+-s 1 --shard -1/2|invalid shard for --shard: '-1/2'
+-s 1 --offset -1|invalid offset for --offset: '-1'
+-s 1 --offset 18446744073709551616|invalid offset for --offset: '18446744073709551616'
+-s 1 -n 2 --offset 18446744073709551615|--offset: a list has at most 18446744073709551616 accounts
+-u -s 1 --letters 4 --hanzi 0 --digits 0 -n 1000 --offset 456000|--offset: this format has only 456976 different accounts
+-u -s 1 --letters 4 --hanzi 0 --digits 0 -n 1 --offset 456976|--offset: this format has only 456976 different accounts
+-n 5 --offset 3|--offset needs --seed
+-u -n 5 --offset 0|--offset needs --seed
+-n 5 --shard 1/2|--shard needs --seed
+-u -n 5 --shard 2/2|--shard needs --seed
+-j 0|invalid number of jobs for -j: '0'
+--jobs 1025|invalid number of jobs for --jobs: '1025'
+EOF
+run -u -s 1 --letters 4 --hanzi 0 --digits 0 -n 976 --offset 456000
+check "--offset up to the last account of a unique list" test "$status" = 0 -a "$(lines "$work/out")" = 976
+
 # --- Options, help and version.
 run -n 3 -s 1 -e utf8 -q -o "$work/short.txt"
 "$cli" --count 3 --seed 1 --encoding utf-8 --quiet --output "$work/long.txt"
@@ -173,24 +269,34 @@ check "--output into a pipe whose reader leaves, SIGPIPE blocked: status 1 and t
     bash -c "test \"\$(cat '$work/status')\" = 1 && grep -q \"cannot write '$work/fifo': Broken pipe\" '$work/err'"
 
 # A signal during a long write to a file: the temporary file goes, the old
-# file stays, and the status is 128 + n.
-for signal in INT TERM HUP; do
-    mkdir -p "$work/signal-$signal"
-    printf 'precious\n' >"$work/signal-$signal/list.txt"
+# file stays, and the status is 128 + n, for every signal whose default
+# action ends a process (signal(7)); SIGXFSZ is ignored, as a size limit is a
+# failed write to report. Half of them hit a run on two threads.
+# waits_for_file FOLDER NAME PID: until FOLDER holds more than NAME (the
+# temporary file has been made) or the process has ended.
+waits_for_file() {
+    while kill -0 "$3" 2>/dev/null && [ "$(ls -A "$1")" = "$2" ]; do sleep 0.02; done
+}
+row=0
+for signal in HUP INT QUIT ILL TRAP ABRT BUS FPE USR1 SEGV USR2 PIPE ALRM TERM STKFLT XCPU VTALRM PROF IO PWR SYS \
+    RTMIN RTMIN+5 RTMAX; do
+    row=$((row + 1))
+    jobs=$((row % 2 + 1))
+    folder="$work/signal-$signal"
+    mkdir -p "$folder"
+    printf 'precious\n' >"$folder/list.txt"
     # Started with the usual dispositions: a script's background job would
     # otherwise ignore SIGINT, and an ignored signal stays ignored.
-    env --default-signal "$cli" --count 2147483647 -q --output "$work/signal-$signal/list.txt" 2>/dev/null &
+    env --default-signal "$cli" --count 2147483647 -q -s 1 -j "$jobs" --output "$folder/list.txt" 2>/dev/null &
     pid=$!
-    sleep 0.5
+    waits_for_file "$folder" list.txt "$pid"
     kill "-$signal" "$pid"
-    for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-    kill -KILL "$pid" 2>/dev/null
     wait "$pid"
     status=$?
     number=$(kill -l "$signal")
-    check "SIG$signal during --output: status $((128 + number)), the old file kept, nothing left" \
-        bash -c "test $status = $((128 + number)) && test \"\$(cat '$work/signal-$signal/list.txt')\" = precious &&
-            test \"\$(ls -A '$work/signal-$signal')\" = list.txt"
+    check "SIG$signal during --output -j $jobs: status $((128 + number)), the old file kept, nothing left" \
+        bash -c "test $status = $((128 + number)) && test \"\$(cat '$folder/list.txt')\" = precious &&
+            test \"\$(ls -A '$folder')\" = list.txt"
 done
 
 # Under every address-space limit from just enough to start to plenty: done,
@@ -202,21 +308,31 @@ if grep -q libasan <<<"$libraries"; then
     echo "skip - the memory limits: this build is under the address sanitizer"
 else
 mkdir -p "$work/memory"
+# From the least address space the program loads in, up: each limit must end
+# in a full list or in this tool's own word on memory, and some must be the
+# latter, or the sweep tests nothing.
+floor=2000
+until (ulimit -v "$floor"; exec "$cli" --version >/dev/null 2>&1); do floor=$((floor + 500)); done
 outcomes=""
-for kb in 4000 6000 8000 10000 12000 14000 16000 20000 30000 60000; do
-    printf 'precious\n' >"$work/memory/list.txt"
-    (ulimit -v "$kb"; exec "$cli" --count 200000 -q --output "$work/memory/list.txt" 2>"$work/err")
-    status=$?
-    outcomes+=" $kb:$status"
-    case $status in
-    0) good=$(test "$(lines "$work/memory/list.txt")" = 200000 && echo yes) ;;
-    255) good=$(grep -q '^account-generator-cli: out of memory' "$work/err" && test "$(cat "$work/memory/list.txt")" = precious && echo yes) ;;
-    127) good=yes ;;  # too little even to load the program
-    *) good="" ;;
-    esac
-    [ "$good" = yes ] && only "$work/memory" list.txt || { echo "limit $kb KB: status $status: $(cat "$work/err")"; outcomes+="!"; }
+stops=0
+for extra in 0 500 1000 2000 3000 4000 6000 8000 12000 20000 60000; do
+    kb=$((floor + extra))
+    for jobs in 1 2; do
+        printf 'precious\n' >"$work/memory/list.txt"
+        (ulimit -v "$kb"; exec "$cli" --count 200000 -q -s 1 -j "$jobs" --output "$work/memory/list.txt" 2>"$work/err")
+        status=$?
+        outcomes+=" $kb/-j$jobs:$status"
+        case $status in
+        0) good=$(test "$(lines "$work/memory/list.txt")" = 200000 && echo yes) ;;
+        255) good=$(grep -q '^account-generator-cli: out of memory' "$work/err" && test "$(cat "$work/memory/list.txt")" = precious && echo yes)
+            stops=$((stops + 1)) ;;
+        *) good="" ;;
+        esac
+        [ "$good" = yes ] && only "$work/memory" list.txt || { echo "limit $kb KB, -j $jobs: status $status: $(cat "$work/err")"; outcomes+="!"; }
+    done
 done
-check "under every memory limit: done or a clean stop ($outcomes)" bash -c "[[ '$outcomes' != *'!'* ]]"
+check "under every memory limit: done or a clean stop, $stops of them stops ($outcomes)" \
+    bash -c "[[ '$outcomes' != *'!'* ]] && [ $stops -gt 0 ]"
 fi
 
 echo "$passed passed, $failed failed"

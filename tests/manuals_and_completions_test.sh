@@ -23,7 +23,7 @@ done
 help=$("$cli" --help)
 mapfile -t long < <(grep -o -- '--[a-z][a-z-]*' <<<"$help" | sort -u)
 mapfile -t short < <(grep -oE -- '^  -[a-zA-Z],' <<<"$help" | tr -d ' ,')
-check "--help names the options (${#long[@]} long, ${#short[@]} short)" test "${#long[@]}" -ge 12 -a "${#short[@]}" -ge 8
+check "--help names the options (${#long[@]} long, ${#short[@]} short)" test "${#long[@]}" -ge 15 -a "${#short[@]}" -ge 9
 for option in "${long[@]}" "${short[@]}"; do
     roff=${option//-/\\-}
     missing=""

@@ -14,13 +14,13 @@ _account_generator_cli() {
         mapfile -t COMPREPLY < <(compgen -f -- "$cur")
         return
         ;;
-    --letters | --hanzi | --digits | -n | --count | -s | --seed | --domain)
+    --letters | --hanzi | --digits | -n | --count | -s | --seed | --domain | --offset | --shard | -j | --jobs)
         return  # a number or a domain: nothing to offer
         ;;
     esac
     if [[ $cur == -* ]]; then
         mapfile -t COMPREPLY < <(compgen -W '--letters --hanzi --digits -n --count --domain -o --output
-            -e --encoding -s --seed -u --unique -q --quiet -h --help -V --version' -- "$cur")
+            -e --encoding -s --seed -u --unique --offset --shard -j --jobs -q --quiet -h --help -V --version' -- "$cur")
     fi
 }
 complete -F _account_generator_cli account-generator-cli

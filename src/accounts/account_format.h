@@ -22,14 +22,22 @@ FormatVerdict CheckFormat(const CountReader& read);
 // The account, then "@" and the domain when there is one, then CR LF.
 Text AccountLine(const Text& account, const Text* domain);
 
+inline constexpr std::string_view kDomainMark = "@";
+inline constexpr std::string_view kLineEnd = "\r\n";
+
 // The same end of a line, for whatever the bytes go into (`out` takes
 // Append(std::string_view)): the window's texts and the command-line tool's
 // output buffer.
 template <class Out>
 void AppendLineEnd(Out& out, const std::string_view* domain) {
     if (domain) {
-        out.Append(std::string_view("@"));
+        out.Append(kDomainMark);
         out.Append(*domain);
     }
-    out.Append(std::string_view("\r\n"));
+    out.Append(kLineEnd);
+}
+
+// How many bytes AppendLineEnd adds.
+constexpr std::size_t LineEndBytes(const std::string_view* domain) {
+    return (domain ? kDomainMark.size() + domain->size() : 0) + kLineEnd.size();
 }

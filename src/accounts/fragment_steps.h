@@ -11,10 +11,13 @@
 
 #include <cstdint>
 
+#include "accounts/hanzi_range.h"
 #include "accounts/random.h"
 
 // A draw of 38..80 taken as the byte 256 - r: 0xDA down to 0xB0.
-inline unsigned char HanziByte() { return static_cast<unsigned char>(256 - RandomInFixedRange<38, 80>()); }
+inline unsigned char HanziByte() {
+    return static_cast<unsigned char>(256 - RandomInFixedRange<256 - kHanziLastByte, 256 - kHanziFirstByte>());
+}
 
 // The frame: one seeding, then for each character its step and one pump.
 template <class Out, class Pump, class Step>

@@ -7,9 +7,7 @@
 // A count below 1 gives the empty text. When the pump says that the program
 // is quitting, the generator stops early with what it has.
 //
-// The Chinese characters are GB2312 pairs with both bytes in 0xB0..0xDA: the
-// level-1 zones 16..55 and the first three level-2 zones, positions 16..58,
-// 43 x 43 = 1849 characters, every one of them defined.
+// The Chinese characters are those of accounts/hanzi_range.h.
 
 #include <cstdint>
 

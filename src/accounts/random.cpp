@@ -2,10 +2,6 @@
 
 #include <time.h>
 
-namespace random_detail {
-RandomState g_state;
-}
-
 namespace {
 
 using random_detail::g_state;
@@ -38,6 +34,27 @@ std::int32_t RandomInRange(std::int32_t lo, std::int32_t hi) {
     const std::int32_t span = b - a;  // 1 .. 2147483647
     const std::int32_t divisor = span == 2147483647 ? span : span + 1;
     return a + NextRandom() % divisor;
+}
+
+RandomState RandomStateAfterSeedings(RandomState state, std::uint32_t tick, std::uint64_t seedings) {
+    // A seeding adds (seed & 0xFF) + 100 to the accumulator, seed being the
+    // tick count plus the accumulator. So the seed's low byte l becomes
+    // 2l + 100 (mod 256), which reaches 156 within 8 seedings from any start
+    // and stays there: from then on every seeding adds exactly 256.
+    for (; seedings > 0; --seedings) {
+        const std::uint32_t seed = tick + state.accumulator;
+        const std::uint32_t step = (seed & 0xFFu) + 100u;
+        if (step == 256u) {
+            // The rest in one go, modulo 2^32 as the accumulator counts.
+            const std::uint32_t rest = static_cast<std::uint32_t>(seedings);
+            state.generator = seed + 256u * (rest - 1u);
+            state.accumulator += 256u * rest;
+            return state;
+        }
+        state.accumulator += step;
+        state.generator = seed;
+    }
+    return state;
 }
 
 RandomState CurrentRandomState() { return g_state; }

@@ -23,12 +23,22 @@ struct RandomState {
     std::uint32_t accumulator = 0;
     std::uint32_t generator = 1;
 };
+// The state is the calling thread's own: each thread that draws has its own
+// sequence, and the window draws on one thread only.
 RandomState CurrentRandomState();
 void RestoreRandomState(RandomState state);
 
+// The state after `seedings` more seedings that each read the tick count
+// `tick`, in a moment whatever the number: a list made with a fixed tick count
+// can be entered anywhere.
+RandomState RandomStateAfterSeedings(RandomState state, std::uint32_t tick, std::uint64_t seedings);
+
 namespace random_detail {
-extern RandomState g_state;
-}
+// Defined here, with its constant initial value in sight, so that a draw
+// reaches it directly instead of through a call that checks for a thread's
+// first use.
+inline thread_local RandomState g_state;
+}  // namespace random_detail
 
 void SeedRandom();
 

@@ -1,16 +1,21 @@
 // account-generator-cli: the window's accounts for scripts and large volumes.
 //
 // Without --unique, the same fragment steps, seeding and line format as
-// "生成账号" (accounts/fragment_steps.h), made straight into the output buffer;
-// with --unique, every account of the format at most once (cli/unique_order.h).
+// "生成账号" (accounts/fragment_steps.h); with --unique, every account of the
+// format at most once (cli/unique_order.h). A list with a seed can be entered
+// anywhere, so --offset and --shard take a slice of it and --jobs makes it on
+// several threads, all with the bytes of the one list (cli/account_list.h).
 // Memory does not grow with the count. The lines go to standard output or,
 // safely, to a file; a signal or a lack of memory leaves the old file as it
 // was and nothing behind.
 
 #include <langinfo.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/random.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <cstring>
@@ -18,9 +23,7 @@
 #include <new>
 #include <string>
 
-#include "accounts/account_format.h"
-#include "accounts/fragment_steps.h"
-#include "accounts/random.h"
+#include "cli/account_list.h"
 #include "cli/options.h"
 #include "cli/output.h"
 #include "cli/progress.h"
@@ -31,9 +34,6 @@
 #include "text/heap.h"
 
 namespace {
-
-std::uint32_t g_seed = 0;
-std::uint32_t SeedTick() { return g_seed; }
 
 int Fail(const std::string& message, int status) {
     std::fprintf(stderr, "%s: %s\n", kProgramName, message.c_str());
@@ -52,127 +52,63 @@ int Fail(const std::string& message, int status) {
     std::_Exit(kOutOfMemory);
 }
 
-// The UTF-8 form of each of the 1849 Chinese characters that are drawn.
-struct HanziUtf8 {
-    char bytes[43 * 43][3];
-    HanziUtf8() {
-        for (unsigned lead = 0xB0; lead <= 0xDA; ++lead) {
-            for (unsigned trail = 0xB0; trail <= 0xDA; ++trail) {
-                const char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
-                const std::string utf8 = Cp936ToUtf8(std::string_view(pair, 2));
-                std::memcpy(bytes[(lead - 0xB0) * 43 + (trail - 0xB0)], utf8.data(), 3);  // all three bytes long
-            }
-        }
-    }
-    const char* operator()(unsigned char lead, unsigned char trail) const {
-        return bytes[(lead - 0xB0) * 43 + (trail - 0xB0)];
-    }
-};
-const HanziUtf8& Utf8Hanzi() {
-    static const HanziUtf8 table;
-    return table;
+// What was printed must have reached standard output, as coreutils check.
+int FinishStandardOutput() {
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return kDone;
+    const int error = errno ? errno : EIO;
+    return Fail(std::string("cannot write standard output: ") + std::strerror(error), kCannotWrite);
 }
 
-// Puts a line into the output buffer, which has room for it: nothing checked.
-template <bool kUtf8>
-struct LineSink {
-    char* at;
-    void AppendByte(char byte) { *at++ = byte; }
-    void AppendHanzi(unsigned char lead, unsigned char trail) {
-        if constexpr (kUtf8) {
-            std::memcpy(at, Utf8Hanzi()(lead, trail), 3);
-            at += 3;
-        } else {
-            at[0] = static_cast<char>(lead);
-            at[1] = static_cast<char>(trail);
-            at += 2;
-        }
+// The processors this process may run on.
+unsigned ProcessorCount() {
+    cpu_set_t allowed;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0) {
+        return static_cast<unsigned>(CPU_COUNT(&allowed));
     }
-    void Append(std::string_view bytes) {
-        std::memcpy(at, bytes.data(), bytes.size());
-        at += bytes.size();
-    }
-};
-
-// The same for a line longer than the buffer: it is flushed as it fills.
-template <bool kUtf8>
-struct FlushingSink {
-    Output& out;
-    int error = 0;
-    void AppendByte(char byte) {
-        if (!out.Room() && !error) error = out.Flush();
-        if (error) return;
-        *out.At() = byte;
-        out.Advance(out.At() + 1);
-    }
-    void AppendHanzi(unsigned char lead, unsigned char trail) {
-        if constexpr (kUtf8) {
-            Append(std::string_view(Utf8Hanzi()(lead, trail), 3));
-        } else {
-            AppendByte(static_cast<char>(lead));
-            AppendByte(static_cast<char>(trail));
-        }
-    }
-    void Append(std::string_view bytes) {
-        for (char byte : bytes) AppendByte(byte);
-    }
-};
-
-struct Plan {
-    std::int32_t letters, hanzi, digits, count;
-    std::optional<std::string> domain;  // as it is written: code page 936 or UTF-8
-};
-
-// Writes `count` lines; `line(i, sink)` makes account i into the sink.
-template <bool kUtf8, class MakeAccount>
-int WriteLines(const Plan& plan, Output& out, Progress& progress, MakeAccount makeAccount) {
-    const std::string_view domain = plan.domain ? std::string_view(*plan.domain) : std::string_view();
-    const std::string_view* withDomain = plan.domain ? &domain : nullptr;
-    const std::uint64_t longest = static_cast<std::uint64_t>(plan.letters) +
-                                  static_cast<std::uint64_t>(plan.hanzi) * (kUtf8 ? 3 : 2) +
-                                  static_cast<std::uint64_t>(plan.digits) + domain.size() + 3;
-    for (std::int64_t made = 0; made < plan.count; ++made) {
-        if (out.Room() < longest && longest <= Output::kBufferBytes) {
-            if (const int error = out.Flush()) return error;
-        }
-        if (out.Room() >= longest) {
-            LineSink<kUtf8> sink{out.At()};
-            makeAccount(made, sink);
-            AppendLineEnd(sink, withDomain);
-            out.Advance(sink.at);
-        } else {
-            FlushingSink<kUtf8> sink{out};
-            makeAccount(made, sink);
-            AppendLineEnd(sink, withDomain);
-            if (sink.error) return sink.error;
-        }
-        progress.Update(made + 1);
-    }
-    return 0;
+    const long online = sysconf(_SC_NPROCESSORS_ONLN);
+    return online > 0 ? static_cast<unsigned>(online) : 1;
 }
 
-template <bool kUtf8>
-int WriteAccounts(const Plan& plan, const CliOptions& options, Output& out, Progress& progress) {
-    if (!options.unique) {
-        // In this order, as the window draws them; nothing to pump.
-        const auto goOn = [] { return true; };
-        return WriteLines<kUtf8>(plan, out, progress, [&plan, goOn](std::int64_t, auto& sink) {
-            GenerateLetters(plan.letters, sink, goOn);
-            GenerateHanzi(plan.hanzi, sink, goOn);
-            GenerateDigits(plan.digits, sink, goOn);
-        });
-    }
+// A key for a unique list that need not be made again: from the system's
+// random source, so that runs started together differ; the clock only where
+// that source is missing.
+std::uint64_t UnrepeatableKey() {
+    std::uint64_t key = 0;
+    if (getrandom(&key, sizeof key, 0) == static_cast<ssize_t>(sizeof key)) return key;
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
-    const std::uint64_t key =
-        options.seed
-            ? UniqueOrder::KeyFromSeed(*options.seed)
-            : UniqueOrder::KeyFromClock(static_cast<std::uint64_t>(now.tv_sec) * 1000000000u +
-                                        static_cast<std::uint64_t>(now.tv_nsec) + (std::uint64_t(getpid()) << 48));
-    const UniqueOrder order(plan.letters, plan.hanzi, plan.digits, key);
-    return WriteLines<kUtf8>(plan, out, progress, [&order](std::int64_t i, auto& sink) {
-        order.Write(static_cast<std::uint64_t>(i), sink);
-    });
+    return UniqueOrder::KeyFromClock(static_cast<std::uint64_t>(now.tv_sec) * 1000000000u +
+                                     static_cast<std::uint64_t>(now.tv_nsec) + (std::uint64_t(getpid()) << 48));
+}
+
+// The accounts of the list that the options describe, or a refusal.
+std::optional<std::string> SliceList(const CliOptions& options, ListPlan& plan) {
+    const std::uint64_t offset = options.offset.value_or(0);
+    const auto count = static_cast<std::uint64_t>(options.count);
+    // A list is numbered below 2^64, and a unique one below its capacity.
+    const UniqueOrder order(options.letters, options.hanzi, options.digits, 0);
+    const unsigned __int128 end = static_cast<unsigned __int128>(offset) + count;
+    const unsigned __int128 limit =
+        options.unique && order.Capacity() ? *order.Capacity() : static_cast<unsigned __int128>(1) << 64;
+    if (end > limit) {
+        const std::string what =
+            options.unique && order.Capacity()
+                ? "this format has only " + std::to_string(*order.Capacity()) + " different accounts"
+                : std::string("a list has at most 18446744073709551616 accounts");
+        if (!options.offset) return "--unique: " + what + ", fewer than the " + std::to_string(count) + " asked for";
+        return "--offset: " + what + ", fewer than the " + std::to_string(offset) + " skipped and the " +
+               std::to_string(count) + " asked for";
+    }
+    plan.first = offset;
+    plan.count = count;
+    if (options.shard) {
+        // Near-equal parts: the first count % N parts have one account more.
+        const std::uint64_t parts = options.shard->parts, part = options.shard->index - 1;
+        const std::uint64_t base = count / parts, extra = count % parts;
+        plan.first = offset + part * base + (part < extra ? part : extra);
+        plan.count = base + (part < extra ? 1 : 0);
+    }
+    return std::nullopt;
 }
 
 // The character set that a terminal shows: the locale's.
@@ -184,8 +120,8 @@ std::string TerminalCharacterSet() {
 int Run(int argc, char** argv) {
     CliOptions options;
     switch (ParseCommandLine(argc, argv, options)) {
-    case ParseOutcome::Help: PrintHelp(); return kDone;
-    case ParseOutcome::Version: PrintVersion(); return kDone;
+    case ParseOutcome::Help: PrintHelp(); return FinishStandardOutput();
+    case ParseOutcome::Version: PrintVersion(); return FinishStandardOutput();
     case ParseOutcome::BadUse: return kBadUse;
     case ParseOutcome::Run: break;
     }
@@ -203,11 +139,15 @@ int Run(int argc, char** argv) {
         if (!own) convertTo = characterSet;  // made in UTF-8, converted as it is written
     }
 
-    Plan plan{options.letters, options.hanzi, options.digits, options.count, std::nullopt};
+    ListPlan plan;
+    plan.letters = options.letters;
+    plan.hanzi = options.hanzi;
+    plan.digits = options.digits;
+    plan.encoding = encoding;
     if (options.domain) {
-        if (encoding == Encoding::Utf8) {
-            plan.domain = *options.domain;
-        } else {
+        switch (encoding) {
+        case Encoding::Utf8: plan.domain = *options.domain; break;
+        case Encoding::Gbk: {
             const Text domain = *TextFromUtf8(*options.domain);  // checked to be UTF-8 already
             if (const auto bad = FindUnsavable(domain.view())) {
                 return Fail("invalid domain for --domain: " + DescribeCharacter(bad->codePoint) +
@@ -215,29 +155,31 @@ int Run(int argc, char** argv) {
                             kBadUse);
             }
             plan.domain = std::string(domain.view());
+            break;
+        }
         }
     }
-    if (options.unique) {
-        const UniqueOrder order(plan.letters, plan.hanzi, plan.digits, 0);
-        if (order.Capacity() && *order.Capacity() < static_cast<std::uint64_t>(plan.count)) {
-            return Fail("--unique: this format has only " + std::to_string(*order.Capacity()) +
-                            " different accounts, fewer than the " + std::to_string(plan.count) + " asked for",
-                        kBadUse);
-        }
+    // Only a list with a seed is the same list in every run: the one that
+    // another run continues or shares.
+    if (!options.seed && options.offset) {
+        return Fail("--offset needs --seed: a list without one cannot be continued", kBadUse);
     }
-    if (options.seed) {
-        g_seed = *options.seed;
-        SetTickSource(&SeedTick);
+    if (!options.seed && options.shard) {
+        return Fail("--shard needs --seed: every part must come from the same list", kBadUse);
     }
+    if (const auto refusal = SliceList(options, plan)) return Fail(*refusal, kBadUse);
+    plan.seed = options.seed;
+    if (options.unique) plan.uniqueKey = options.seed ? UniqueOrder::KeyFromSeed(*options.seed) : UnrepeatableKey();
+    plan.jobs = options.jobs.value_or(ProcessorCount());
 
     Output out(options.output, convertTo);
     if (const int error = out.Open())
         return Fail("cannot write " + out.Where() + ": " + std::strerror(error), kCannotWrite);
     int error = 0;
     {
-        Progress progress(!options.quiet && isatty(STDERR_FILENO) && !toTerminal, plan.count);
-        error = encoding == Encoding::Utf8 ? WriteAccounts<true>(plan, options, out, progress)
-                                           : WriteAccounts<false>(plan, options, out, progress);
+        Progress progress(!options.quiet && isatty(STDERR_FILENO) && !toTerminal,
+                          static_cast<std::int64_t>(plan.count));
+        error = WriteList(plan, out, progress);
         if (!error) error = out.Finish();
     }
     if (error) return Fail("cannot write " + out.Where() + ": " + std::strerror(error), kCannotWrite);
@@ -248,9 +190,9 @@ int Run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
+    signal(SIGXFSZ, SIG_IGN);  // a file-size limit is an error to report, with the old file kept
     // A signal removes the half-written file and ends the tool with 128 + n.
     RemoveTemporaryFilesOnSignals(kSignalled);
-    signal(SIGXFSZ, SIG_IGN);  // a file-size limit is an error to report, with the old file kept
     SetOutOfMemoryHandler(&OnOutOfMemory);
     std::set_new_handler(&OnNewFailure);
     return Run(argc, argv);

@@ -2,10 +2,9 @@
 
 #include <getopt.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <limits>
 
 #include "text/cp936.h"
 #include "text/number.h"
@@ -13,7 +12,7 @@
 
 namespace {
 
-enum Option : int { kLetters = 1000, kHanzi, kDigits, kDomain };
+enum Option : int { kLetters = 1000, kHanzi, kDigits, kDomain, kOffset, kShard };
 
 const option kOptions[] = {
     {"letters", required_argument, nullptr, kLetters},
@@ -25,12 +24,15 @@ const option kOptions[] = {
     {"encoding", required_argument, nullptr, 'e'},
     {"seed", required_argument, nullptr, 's'},
     {"unique", no_argument, nullptr, 'u'},
+    {"offset", required_argument, nullptr, kOffset},
+    {"shard", required_argument, nullptr, kShard},
+    {"jobs", required_argument, nullptr, 'j'},
     {"quiet", no_argument, nullptr, 'q'},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
 };
-constexpr const char* kShortOptions = "n:o:e:s:uqhV";
+constexpr const char* kShortOptions = "n:o:e:s:uj:qhV";
 
 void TryHelp() { std::fprintf(stderr, "Try '%s --help' for more information.\n", kProgramName); }
 
@@ -72,8 +74,16 @@ void PrintHelp() {
         "  -s, --seed N        read the tick count N at every seeding instead of the\n"
         "                      clock: the same command writes the same bytes\n"
         "  -u, --unique        every account at most once, in an order keyed by --seed\n"
-        "                      (or by the clock); refused at once when the format has\n"
-        "                      fewer accounts than --count asks for\n"
+        "                      (or drawn from the system's random source); refused\n"
+        "                      at once when the format has fewer accounts than asked\n"
+        "      --offset K      skip the first K accounts of the list (needs --seed):\n"
+        "                      continues a list made before, without a repeat\n"
+        "      --shard I/N     write only part I of N near-equal, contiguous parts of\n"
+        "                      the list (needs --seed); parts 1 to N one after\n"
+        "                      another are the whole list\n"
+        "  -j, --jobs N        make the list on N threads (default: one a processor)\n"
+        "                      with the same bytes; a list without --seed is made on\n"
+        "                      one thread, since each seeding reads the clock\n"
         "  -q, --quiet         no progress bar\n"
         "  -h, --help          show this help and exit\n"
         "  -V, --version       show the version and exit\n"
@@ -84,8 +94,15 @@ void PrintHelp() {
         "\n"
         "Without --unique the accounts are drawn as the window draws them, and may\n"
         "repeat: the list repeats itself after at most 8,388,608 accounts, whatever\n"
-        "the format. With --unique no account comes twice, at any count the format\n"
-        "allows, and the same --seed gives the same bytes in every version.\n"
+        "the format. Without --seed every seeding reads the clock, so two runs\n"
+        "started within the same few milliseconds can write the same lines: give\n"
+        "each run its own --seed, or one --seed and its own --shard. With --unique\n"
+        "no account comes twice, at any count the format allows, and the same\n"
+        "--seed gives the same bytes in every version.\n"
+        "\n"
+        "A list is the same whatever --jobs says, and --offset and --shard cut it\n"
+        "where the plain command would have written those lines. A unique list\n"
+        "refuses an --offset plus --count past the accounts of its format.\n"
         "\n"
         "A progress bar is shown on standard error when it is a terminal and the\n"
         "output is not.\n"
@@ -105,7 +122,7 @@ void PrintVersion() {
         kProgramName, kProgramVersion);
 }
 
-std::optional<std::int32_t> ParseCount(std::string_view utf8) {
+std::optional<std::uint64_t> ParseWholeNumber(std::string_view utf8, std::uint64_t largest) {
     const std::optional<Text> text = TextFromUtf8(utf8);
     if (!text) return std::nullopt;
     // Full-width digits and the ideographic space read as the window reads
@@ -119,10 +136,27 @@ std::optional<std::int32_t> ParseCount(std::string_view utf8) {
     std::uint64_t value = 0;
     for (char c : rest) {
         if (c < '0' || c > '9') return std::nullopt;
-        value = value * 10 + static_cast<unsigned>(c - '0');
-        if (value > 2147483647u) return std::nullopt;
+        const unsigned digit = static_cast<unsigned>(c - '0');
+        if (value > (largest - digit) / 10) return std::nullopt;
+        value = value * 10 + digit;
     }
-    return static_cast<std::int32_t>(value);
+    return value;
+}
+
+std::optional<std::int32_t> ParseCount(std::string_view utf8) {
+    const std::optional<std::uint64_t> value = ParseWholeNumber(utf8, 2147483647);
+    if (!value) return std::nullopt;
+    return static_cast<std::int32_t>(*value);
+}
+
+std::optional<Shard> ParseShard(std::string_view utf8) {
+    const std::size_t slash = utf8.find('/');
+    if (slash == std::string_view::npos) return std::nullopt;
+    constexpr std::uint64_t kLargest = std::numeric_limits<std::uint64_t>::max();
+    const auto index = ParseWholeNumber(utf8.substr(0, slash), kLargest);
+    const auto parts = ParseWholeNumber(utf8.substr(slash + 1), kLargest);
+    if (!index || !parts || *index < 1 || *index > *parts) return std::nullopt;
+    return Shard{*index, *parts};
 }
 
 std::optional<Encoding> ParseEncoding(std::string_view name) {
@@ -213,14 +247,33 @@ ParseOutcome ParseCommandLine(int argc, char** argv, CliOptions& options) {
             }
             break;
         case 's': {
-            char* end = nullptr;
-            errno = 0;
-            const unsigned long long value = std::strtoull(optarg, &end, 10);
-            if (!*optarg || *end || errno || value > 0xFFFFFFFFull || optarg[0] == '-' || optarg[0] == '+' ||
-                optarg[0] == ' ') {
+            const auto seed = ParseWholeNumber(optarg, 4294967295u);
+            if (!seed) {
                 return BadUse("invalid seed for " + name + ": '" + optarg + "' (a number from 0 to 4294967295)");
             }
-            options.seed = static_cast<std::uint32_t>(value);
+            options.seed = static_cast<std::uint32_t>(*seed);
+            break;
+        }
+        case kOffset:
+            options.offset = ParseWholeNumber(optarg, std::numeric_limits<std::uint64_t>::max());
+            if (!options.offset) {
+                return BadUse("invalid offset for " + name + ": '" + optarg +
+                              "' (a number from 0 to 18446744073709551615)");
+            }
+            break;
+        case kShard:
+            options.shard = ParseShard(optarg);
+            if (!options.shard) {
+                return BadUse("invalid shard for " + name + ": '" + optarg + "' (I/N, whole numbers, 1 <= I <= N)");
+            }
+            break;
+        case 'j': {
+            const auto jobs = ParseWholeNumber(optarg, kMostJobs);
+            if (!jobs || *jobs == 0) {
+                return BadUse("invalid number of jobs for " + name + ": '" + optarg + "' (a number from 1 to " +
+                              std::to_string(kMostJobs) + ")");
+            }
+            options.jobs = static_cast<unsigned>(*jobs);
             break;
         }
         case 'u': options.unique = true; break;

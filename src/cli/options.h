@@ -20,6 +20,15 @@ enum ExitStatus {
 
 enum class Encoding { Gbk, Utf8 };
 
+// Part `index` (1 ..= parts) of `parts` near-equal, contiguous parts of a list.
+struct Shard {
+    std::uint64_t index = 1;
+    std::uint64_t parts = 1;
+};
+
+// Threads at most, for --jobs.
+inline constexpr unsigned kMostJobs = 1024;
+
 struct CliOptions {
     // The window's initial form: 3 Chinese characters, 5 digits, 100 accounts.
     std::int32_t letters = 0;
@@ -30,6 +39,9 @@ struct CliOptions {
     std::optional<std::string> output;  // standard output when absent
     std::optional<Encoding> encoding;   // absent: code page 936, or the terminal's
     std::optional<std::uint32_t> seed;
+    std::optional<std::uint64_t> offset;  // accounts of the list skipped
+    std::optional<Shard> shard;
+    std::optional<unsigned> jobs;  // absent: one a processor
     bool unique = false;
     bool quiet = false;
 };
@@ -41,9 +53,13 @@ ParseOutcome ParseCommandLine(int argc, char** argv, CliOptions& options);
 void PrintHelp();
 void PrintVersion();
 
-// A whole number from 0 to 2147483647 in ASCII or full-width digits, blanks
+// A whole number from 0 to `largest` in ASCII or full-width digits, blanks
 // (ASCII or the ideographic space) allowed around it; nothing else.
+std::optional<std::uint64_t> ParseWholeNumber(std::string_view utf8, std::uint64_t largest);
+// The same, from 0 to 2147483647.
 std::optional<std::int32_t> ParseCount(std::string_view utf8);
+// "I/N", two whole numbers with 1 <= I <= N.
+std::optional<Shard> ParseShard(std::string_view utf8);
 // gbk, cp936, windows-936, utf-8 or utf8, in any case.
 std::optional<Encoding> ParseEncoding(std::string_view name);
 // The encoding that writes a character set (a locale's, as nl_langinfo names

@@ -52,6 +52,12 @@ int Output::Flush() {
     return error_;
 }
 
+int Output::Write(std::string_view bytes) {
+    if (Flush() || bytes.empty()) return error_;
+    error_ = converter_ != reinterpret_cast<iconv_t>(-1) ? Convert(bytes) : Send(bytes);
+    return error_;
+}
+
 int Output::Finish() {
     if (Flush()) return error_;
     if (path_) error_ = file_.Commit().error;

@@ -34,6 +34,8 @@ public:
     std::size_t Room() const { return static_cast<std::size_t>(end_ - at_); }
     void Advance(char* to) { at_ = to; }
     int Flush();
+    // Bytes made elsewhere, after those in the buffer.
+    int Write(std::string_view bytes);
     int Finish();  // flushes, then puts a file in its place
     // "standard output" or the file's name, for messages.
     std::string Where() const;

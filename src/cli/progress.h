@@ -13,6 +13,10 @@ public:
     void Update(std::int64_t done) {
         if (shown_ && (done & 0xFFF) == 0) Draw(done);
     }
+    // For calls that come seldom: it looks at the clock every time.
+    void Show(std::int64_t done) {
+        if (shown_) Draw(done);
+    }
 
 private:
     void Draw(std::int64_t done);

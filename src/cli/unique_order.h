@@ -5,16 +5,21 @@
 // The accounts of a format are numbered 0 .. N-1, N = 26^letters × 1849^hanzi ×
 // 10^digits: the number written in mixed radix, one place a character, the
 // last character the lowest place (a letter 'a' + v, a Chinese character the
-// GB2312 pair 0xB0 + v / 43, 0xB0 + v % 43, a digit '0' + v). Account i of the
+// GB2312 pair 0xB0 + v / 43, 0xB0 + v % 43 as accounts/hanzi_range.h numbers
+// them, a digit '0' + v). Account i of the
 // list is number f(i), where f is a keyed bijection of [0, N): a balanced
 // Feistel network of 6 rounds on the smallest even number of bits that holds
 // N, walked again while it lands at N or beyond. So no account comes twice,
 // memory does not grow, and the order is fixed by the key alone.
 //
 // Where N does not fit in 64 bits, the bijection numbers only the last
-// characters (the longest tail whose accounts fit in 64 bits, which is far
-// more than any count), and each character before them is drawn from the key
-// and i; the tails differ, so the accounts do too.
+// characters (the longest tail whose M accounts fit in 64 bits), and each
+// character before them is drawn from the key and i; the tails differ, so the
+// accounts do too. Past the first M, account i = qM + r has the tail of
+// account r, and the character just before the tail is account r's moved on
+// by q places (modulo its kind's radix, which is more than any q, as a tail
+// one character longer would not fit): so every i below 2^64 is an account
+// of its own.
 //
 // The key comes from --seed, or from the clock. These rules are a promise:
 // the same seed gives the same bytes in every version.
@@ -23,16 +28,18 @@
 #include <optional>
 #include <vector>
 
+#include "accounts/hanzi_range.h"
+
 class UniqueOrder {
 public:
     UniqueOrder(std::int32_t letters, std::int32_t hanzi, std::int32_t digits, std::uint64_t key);
 
     // How many accounts the format has, when that fits in 64 bits; nothing
-    // when it does not (and so is more than any count).
+    // when it does not: then every i below 2^64 gives an account of its own.
     std::optional<std::uint64_t> Capacity() const { return capacity_; }
 
-    // Account i, character by character: `out` takes AppendByte(char) and
-    // AppendHanzi(lead, trail).
+    // Account i (below the capacity), character by character: `out` takes
+    // AppendByte(char) and AppendHanzi(lead, trail).
     template <class Out>
     void Write(std::uint64_t i, Out& out) const;
 
@@ -41,7 +48,7 @@ public:
 
 private:
     enum class Kind : std::uint8_t { Letter, Hanzi, Digit };
-    static std::uint32_t Radix(Kind kind) { return kind == Kind::Letter ? 26 : kind == Kind::Hanzi ? 1849 : 10; }
+    static std::uint32_t Radix(Kind kind) { return kind == Kind::Letter ? 26 : kind == Kind::Hanzi ? kHanziCount : 10; }
 
     std::uint64_t Permute(std::uint64_t x) const;  // the bijection of [0, M)
     std::uint64_t Drawn(std::uint64_t i, std::uint64_t place) const;
@@ -65,29 +72,32 @@ template <class Out>
 void UniqueOrder::Put(Kind kind, std::uint32_t value, Out& out) {
     switch (kind) {
     case Kind::Letter: out.AppendByte(static_cast<char>('a' + value)); break;
-    case Kind::Hanzi:
-        out.AppendHanzi(static_cast<unsigned char>(0xB0 + value / 43), static_cast<unsigned char>(0xB0 + value % 43));
-        break;
+    case Kind::Hanzi: out.AppendHanzi(HanziLead(value), HanziTrail(value)); break;
     case Kind::Digit: out.AppendByte(static_cast<char>('0' + value)); break;
     }
 }
 
 template <class Out>
 void UniqueOrder::Write(std::uint64_t i, Out& out) const {
+    // i = lap × M + tail; only formats beyond 64 bits have a lap past 0.
+    const std::uint64_t lap = i < domain_ ? 0 : i / domain_;
+    const std::uint64_t tail = i < domain_ ? i : i % domain_;
     for (std::uint64_t place = 0; place < firstCore_; ++place) {
         const Kind kind = KindAt(place);
-        Put(kind, static_cast<std::uint32_t>(Drawn(i, place) % Radix(kind)), out);
+        const bool lastDrawn = place + 1 == firstCore_;
+        const std::uint64_t value = lastDrawn ? Drawn(tail, place) % Radix(kind) + lap : Drawn(i, place);
+        Put(kind, static_cast<std::uint32_t>(value % Radix(kind)), out);
     }
     // The numbered tail, lowest place first into `values`, then written in order.
-    std::uint64_t number = Permute(i);
+    std::uint64_t number = Permute(tail);
     std::uint32_t values[64];
-    const std::size_t tail = coreKinds_.size();
-    for (std::size_t k = 0; k < tail; ++k) {
+    const std::size_t places = coreKinds_.size();
+    for (std::size_t k = 0; k < places; ++k) {
         switch (coreKinds_[k]) {  // constant divisors, each made a multiplication
         case Kind::Letter: values[k] = static_cast<std::uint32_t>(number % 26), number /= 26; break;
-        case Kind::Hanzi: values[k] = static_cast<std::uint32_t>(number % 1849), number /= 1849; break;
+        case Kind::Hanzi: values[k] = static_cast<std::uint32_t>(number % kHanziCount), number /= kHanziCount; break;
         case Kind::Digit: values[k] = static_cast<std::uint32_t>(number % 10), number /= 10; break;
         }
     }
-    for (std::size_t k = tail; k-- > 0;) Put(coreKinds_[k], values[k], out);
+    for (std::size_t k = places; k-- > 0;) Put(coreKinds_[k], values[k], out);
 }

@@ -5,6 +5,13 @@
 
 #include "export/file_writer.h"
 
+// signal(7)'s signals whose default action is Term or Core; the real-time
+// signals are added at run time, as their range is the C library's.
+const int kEndingSignals[] = {
+    SIGHUP,  SIGINT,  SIGQUIT,   SIGILL,  SIGTRAP, SIGABRT,   SIGBUS,  SIGFPE, SIGUSR1, SIGSEGV, SIGUSR2, SIGPIPE,
+    SIGALRM, SIGTERM, SIGSTKFLT, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,  SIGPWR,  SIGSYS,  0,
+};
+
 namespace {
 
 volatile sig_atomic_t g_exitStatus = 0;
@@ -19,6 +26,12 @@ void OnSignal(int signal) {
     raise(signal);
 }
 
+template <class Each>
+void ForEachEndingSignal(Each each) {
+    for (const int* signal = kEndingSignals; *signal; ++signal) each(*signal);
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) each(signal);
+}
+
 }  // namespace
 
 void RemoveTemporaryFilesOnSignals(int exitStatus) {
@@ -26,12 +39,11 @@ void RemoveTemporaryFilesOnSignals(int exitStatus) {
     struct sigaction action {};
     action.sa_handler = &OnSignal;
     sigemptyset(&action.sa_mask);
-    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&action.sa_mask, signal);
-    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
-        // A signal the parent ignores (nohup) stays ignored.
+    ForEachEndingSignal([&](int signal) { sigaddset(&action.sa_mask, signal); });
+    ForEachEndingSignal([&](int signal) {
         struct sigaction before {};
         sigaction(signal, nullptr, &before);
-        if (before.sa_handler == SIG_IGN) continue;
+        if (before.sa_handler == SIG_IGN) return;
         sigaction(signal, &action, nullptr);
-    }
+    });
 }

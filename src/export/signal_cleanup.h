@@ -1,10 +1,16 @@
 #pragma once
-// A signal that ends the program (Ctrl+C, a shutdown, a closed terminal) must
-// not leave a half-written temporary file beside the user's file.
+// A signal that ends the program (Ctrl+C, a shutdown, a closed terminal, a
+// timer or a user signal nobody handles) must not leave a half-written
+// temporary file beside the user's file.
 
-// For SIGINT, SIGTERM, SIGHUP and SIGQUIT: the temporary files of writers
-// being written are removed (the files they would replace stay as they were),
-// then the signal takes its usual course: `exitStatus` 0 ends the process by
-// the signal itself; another value ends it with that status plus the signal's
-// number (128 + n, as a shell reports a signal).
+// For every signal whose default action ends the process (signal(7): Term
+// and Core), the temporary files of writers being written are removed (the
+// files they would replace stay as they were), then the signal takes its
+// usual course: `exitStatus` 0 ends the process by the signal itself; another
+// value ends it with that status plus the signal's number (128 + n, as a
+// shell reports a signal). A signal that the parent left ignored (nohup)
+// stays ignored, and so does one that the program ignores before this call.
 void RemoveTemporaryFilesOnSignals(int exitStatus);
+
+// The signals meant above, ending with 0.
+extern const int kEndingSignals[];

@@ -142,7 +142,10 @@ void ShutDown() {
 }
 
 void PrepareProcess() {
+    // A reader that leaves, or a file-size limit, is a failed write to report,
+    // not the end of the program.
     signal(SIGPIPE, SIG_IGN);
+    signal(SIGXFSZ, SIG_IGN);
     RememberFolderAtStart();
 }
 

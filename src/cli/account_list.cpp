@@ -1,0 +1,238 @@
+#include "cli/account_list.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#include "accounts/account_format.h"
+#include "accounts/fragment_steps.h"
+#include "accounts/hanzi_range.h"
+#include "accounts/random.h"
+#include "cli/output.h"
+#include "cli/parallel_lines.h"
+#include "cli/progress.h"
+#include "cli/unique_order.h"
+#include "text/cp936.h"
+
+// Every write into a line buffer is checked against its end in debug builds
+// and under the sanitizers; the release build relies on LineBytes, which
+// sizes the buffers from the same pieces that the lines are made of.
+#if !defined(NDEBUG) || defined(ACCOUNTS_CHECKED)
+#define ACCOUNTS_CHECK_ROOM(at, bytes, end)                                                 \
+    do {                                                                                    \
+        if (static_cast<std::size_t>((end) - (at)) < (bytes)) {                             \
+            std::fprintf(stderr, "%s:%d: a line overran its buffer\n", __FILE__, __LINE__); \
+            std::abort();                                                                   \
+        }                                                                                   \
+    } while (0)
+#else
+#define ACCOUNTS_CHECK_ROOM(at, bytes, end) ((void)0)
+#endif
+
+namespace {
+
+// Each account seeds the random source once a fragment: letters, Chinese
+// characters, digits.
+constexpr std::uint64_t kSeedingsPerAccount = 3;
+
+// The bytes of one Chinese character in each encoding.
+template <Encoding kEncoding>
+constexpr std::size_t kHanziBytes = 0;
+template <>
+constexpr std::size_t kHanziBytes<Encoding::Gbk> = 2;
+template <>
+constexpr std::size_t kHanziBytes<Encoding::Utf8> = 3;  // all of them lie in U+0800..U+FFFF
+
+// The UTF-8 form of each character that is drawn.
+struct HanziUtf8 {
+    char bytes[kHanziCount][kHanziBytes<Encoding::Utf8>];
+    HanziUtf8() {
+        for (unsigned v = 0; v < kHanziCount; ++v) {
+            const char pair[2] = {static_cast<char>(HanziLead(v)), static_cast<char>(HanziTrail(v))};
+            const std::string utf8 = Cp936ToUtf8(std::string_view(pair, 2));
+            if (utf8.size() != sizeof bytes[v]) {
+                std::fprintf(stderr, "a drawn character is %zu bytes long in UTF-8\n", utf8.size());
+                std::abort();
+            }
+            std::memcpy(bytes[v], utf8.data(), sizeof bytes[v]);
+        }
+    }
+    const char* operator()(unsigned char lead, unsigned char trail) const { return bytes[HanziNumber(lead, trail)]; }
+};
+const HanziUtf8& Utf8Hanzi() {
+    static const HanziUtf8 table;
+    return table;
+}
+
+// Puts lines into a buffer that LineBytes has sized for them.
+template <Encoding kEncoding>
+struct LineSink {
+    char* at;
+    char* end;
+    void AppendByte(char byte) {
+        ACCOUNTS_CHECK_ROOM(at, 1, end);
+        *at++ = byte;
+    }
+    void AppendHanzi(unsigned char lead, unsigned char trail) {
+        ACCOUNTS_CHECK_ROOM(at, kHanziBytes<kEncoding>, end);
+        if constexpr (kEncoding == Encoding::Utf8) {
+            std::memcpy(at, Utf8Hanzi()(lead, trail), kHanziBytes<kEncoding>);
+        } else {
+            at[0] = static_cast<char>(lead);
+            at[1] = static_cast<char>(trail);
+        }
+        at += kHanziBytes<kEncoding>;
+    }
+    void Append(std::string_view bytes) {
+        ACCOUNTS_CHECK_ROOM(at, bytes.size(), end);
+        std::memcpy(at, bytes.data(), bytes.size());
+        at += bytes.size();
+    }
+};
+
+// The same for a line longer than the output buffer: it is flushed as it fills.
+template <Encoding kEncoding>
+struct FlushingSink {
+    Output& out;
+    int error = 0;
+    void AppendByte(char byte) {
+        if (!out.Room() && !error) error = out.Flush();
+        if (error) return;
+        *out.At() = byte;
+        out.Advance(out.At() + 1);
+    }
+    void AppendHanzi(unsigned char lead, unsigned char trail) {
+        if constexpr (kEncoding == Encoding::Utf8) {
+            Append(std::string_view(Utf8Hanzi()(lead, trail), kHanziBytes<kEncoding>));
+        } else {
+            AppendByte(static_cast<char>(lead));
+            AppendByte(static_cast<char>(trail));
+        }
+    }
+    void Append(std::string_view bytes) {
+        for (char byte : bytes) AppendByte(byte);
+    }
+};
+
+template <Encoding kEncoding>
+std::uint64_t LineBytesIn(const ListPlan& plan) {
+    const std::string_view domain = plan.domain ? std::string_view(*plan.domain) : std::string_view();
+    return static_cast<std::uint64_t>(plan.letters) + static_cast<std::uint64_t>(plan.hanzi) * kHanziBytes<kEncoding> +
+           static_cast<std::uint64_t>(plan.digits) + LineEndBytes(plan.domain ? &domain : nullptr);
+}
+
+// The random source before account `i` of a list whose seedings read `tick`.
+RandomState StateBeforeAccount(std::uint64_t i, std::uint32_t tick) {
+    // Past the first few seedings only their number modulo 2^32 counts
+    // (accounts/random.h), so a huge i is folded to a smaller one that is
+    // the same modulo 2^32 and still past them.
+    const std::uint64_t folded = i >> 32 ? (i & 0xFFFFFFFFu) | (std::uint64_t(1) << 32) : i;
+    return RandomStateAfterSeedings({}, tick, kSeedingsPerAccount * folded);
+}
+
+std::uint32_t g_tick = 0;
+std::uint32_t FixedTick() { return g_tick; }
+
+// Makes account i of the plan into `sink`: `MakeAccount(i, sink)`.
+template <Encoding kEncoding>
+class Lines {
+public:
+    explicit Lines(const ListPlan& plan)
+        : plan_(plan),
+          domain_(plan.domain ? std::string_view(*plan.domain) : std::string_view()),
+          lineBytes_(LineBytesIn<kEncoding>(plan)) {
+        if (plan.uniqueKey) order_.emplace(plan.letters, plan.hanzi, plan.digits, *plan.uniqueKey);
+        if constexpr (kEncoding == Encoding::Utf8) Utf8Hanzi();  // made before any thread needs it
+    }
+
+    std::uint64_t LineBytes() const { return lineBytes_; }
+
+    // Lines first .. first + lines - 1 of the list, into a buffer that holds
+    // them; a plain list's random source is set to where the first begins.
+    void MakeBlock(std::uint64_t first, std::uint64_t lines, char* into) const {
+        if (!order_) RestoreRandomState(StateBeforeAccount(plan_.first + first, *plan_.seed));
+        LineSink<kEncoding> sink{into, into + lines * lineBytes_};
+        for (std::uint64_t k = 0; k < lines; ++k) Make(plan_.first + first + k, sink);
+    }
+
+    template <class Sink>
+    void Make(std::uint64_t i, Sink& sink) const {
+        if (order_) {
+            order_->Write(i, sink);
+        } else {
+            // In this order, as the window draws them; nothing to pump.
+            const auto goOn = [] { return true; };
+            GenerateLetters(plan_.letters, sink, goOn);
+            GenerateHanzi(plan_.hanzi, sink, goOn);
+            GenerateDigits(plan_.digits, sink, goOn);
+        }
+        AppendLineEnd(sink, plan_.domain ? &domain_ : nullptr);
+    }
+
+private:
+    const ListPlan& plan_;
+    std::string_view domain_;
+    std::uint64_t lineBytes_;
+    std::optional<UniqueOrder> order_;
+};
+
+// On this thread, straight into the output's buffer.
+template <Encoding kEncoding>
+int WriteHere(const Lines<kEncoding>& lines, const ListPlan& plan, Output& out, Progress& progress) {
+    if (!plan.uniqueKey && plan.seed) RestoreRandomState(StateBeforeAccount(plan.first, *plan.seed));
+    const std::uint64_t longest = lines.LineBytes();
+    for (std::uint64_t made = 0; made < plan.count; ++made) {
+        if (out.Room() < longest && longest <= Output::kBufferBytes) {
+            if (const int error = out.Flush()) return error;
+        }
+        if (out.Room() >= longest) {
+            LineSink<kEncoding> sink{out.At(), out.At() + longest};
+            lines.Make(plan.first + made, sink);
+            out.Advance(sink.at);
+        } else {
+            FlushingSink<kEncoding> sink{out};
+            lines.Make(plan.first + made, sink);
+            if (sink.error) return sink.error;
+        }
+        progress.Update(static_cast<std::int64_t>(made + 1));
+    }
+    return 0;
+}
+
+template <Encoding kEncoding>
+int Write(const ListPlan& plan, Output& out, Progress& progress) {
+    const Lines<kEncoding> lines(plan);
+    // A list read from the clock, and lines too long for a block, are made here.
+    const bool entered = plan.uniqueKey || plan.seed;
+    if (plan.jobs <= 1 || !entered || lines.LineBytes() > kBlockBytes) return WriteHere(lines, plan, out, progress);
+    ParallelLines job;
+    job.count = plan.count;
+    job.lineBytes = static_cast<std::size_t>(lines.LineBytes());
+    job.make = [&lines](std::uint64_t first, std::uint64_t count, char* into) { lines.MakeBlock(first, count, into); };
+    job.write = [&out](std::string_view bytes) { return out.Write(bytes); };
+    job.progress = [&progress](std::uint64_t done) { progress.Show(static_cast<std::int64_t>(done)); };
+    return MakeInParallel(job, plan.jobs);
+}
+
+}  // namespace
+
+std::uint64_t LineBytes(const ListPlan& plan) {
+    switch (plan.encoding) {
+    case Encoding::Gbk: return LineBytesIn<Encoding::Gbk>(plan);
+    case Encoding::Utf8: return LineBytesIn<Encoding::Utf8>(plan);
+    }
+    std::abort();
+}
+
+int WriteList(const ListPlan& plan, Output& out, Progress& progress) {
+    if (plan.seed) {
+        g_tick = *plan.seed;
+        SetTickSource(&FixedTick);
+    }
+    switch (plan.encoding) {
+    case Encoding::Gbk: return Write<Encoding::Gbk>(plan, out, progress);
+    case Encoding::Utf8: return Write<Encoding::Utf8>(plan, out, progress);
+    }
+    std::abort();
+}

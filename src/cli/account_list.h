@@ -1,0 +1,37 @@
+#pragma once
+// The list that a command describes, made into bytes: accounts first ..
+// first + count - 1 of one long sequence, on one thread or on several with
+// the same bytes.
+//
+// The sequence is the window's (a plain list: every account seeds the random
+// source three times, once a fragment) or a unique order (cli/unique_order.h).
+// A plain list whose seedings read a fixed tick count (--seed) can be entered
+// at any account, so it can be continued and split; one read from the clock
+// starts at its beginning and is made on one thread, since every seeding
+// reads the clock at its own moment.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "cli/options.h"
+
+class Output;
+class Progress;
+
+struct ListPlan {
+    std::int32_t letters = 0, hanzi = 0, digits = 0;
+    std::optional<std::string> domain;       // as it is written: code page 936 or UTF-8
+    Encoding encoding = Encoding::Gbk;       // what the lines are made in
+    std::optional<std::uint32_t> seed;       // the tick count every seeding reads
+    std::optional<std::uint64_t> uniqueKey;  // a unique list, in this key's order
+    std::uint64_t first = 0;                 // the account the output starts at
+    std::uint64_t count = 0;
+    unsigned jobs = 1;
+};
+
+// The bytes of each line of the plan, all lines being equally long.
+std::uint64_t LineBytes(const ListPlan& plan);
+
+// Writes the plan's lines into `out`; 0 or the errno of the first failure.
+int WriteList(const ListPlan& plan, Output& out, Progress& progress);
