@@ -2,8 +2,11 @@
 # account-generator-cli against its targets, to a file, in one run: with
 # --seed (at least 15,000,000 accounts a second) and with the clock (at least
 # 8,000,000), --unique (at least half the plain rate; the full 26^4 of
-# --letters 4 in well under a second), under 20 MB of memory each; beside the
-# plain mode as it was before (bench/cli_today.cpp) and Python Faker.
+# --letters 4 in well under a second), under 20 MB of memory each; on two
+# threads against one, to tmpfs (-j 2 at least 1.6 times -j 1, and at least
+# the plainest C writer of the same lines, built here); --offset 4 * 10^18
+# writing within 0.1 s; beside the plain mode as it was before
+# (bench/cli_today.cpp) and Python Faker.
 # Usage: bench/cli.sh BUILD_FOLDER
 set -euo pipefail
 build=${1:-build}
@@ -13,10 +16,12 @@ for program in "$cli" "$today"; do
     [ -x "$program" ] || { echo "bench/cli.sh: $program is missing: build it first" >&2; exit 1; }
 done
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-/usr/bin/python3 - "$cli" "$today" "$work" <<'PY'
-import subprocess, sys, time
-cli, today, work = sys.argv[1], sys.argv[2], sys.argv[3]
+fast=$(mktemp -d -p /dev/shm)
+trap 'rm -rf "$work" "$fast"' EXIT
+cc -O2 -o "$work/plainest_writer" "$(dirname "$0")/plainest_writer.c"
+/usr/bin/python3 - "$cli" "$today" "$work" "$fast" <<'PY'
+import os, subprocess, sys, time
+cli, today, work, fast = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4]
 missed = []
 
 def run(command):
@@ -50,6 +55,33 @@ seconds, _ = run([cli, "--letters", "4", "--hanzi", "0", "--digits", "0", "--cou
                   "--output", f"{work}/full.txt"])
 print(f"account-generator-cli --unique at the full capacity of --letters 4: 456,976 accounts in {seconds:.3f} s")
 target("full 26^4 well under a second", seconds < 0.5, f"{seconds:.3f} s")
+
+# Threads, to tmpfs, so that the disk does not set the pace; the best of three.
+def best(command, tries=3):
+    return min(run(command) for _ in range(tries))
+
+print(f"on {os.cpu_count()} processors, {count:,} accounts to tmpfs, the best of three runs:")
+plainest, _ = best([f"{work}/plainest_writer", str(count), f"{fast}/c.txt"])
+print(f"  the plainest C writer: {plainest:.2f} s, {count / plainest:,.0f} accounts/s")
+for label, extra in [("--seed", ["--seed", "1"]), ("--unique --seed", ["--unique", "--seed", "1"])]:
+    times = {}
+    for jobs in (1, 2):
+        times[jobs], peak = best([cli, "--count", str(count), "-q", "-j", str(jobs), "--output", f"{fast}/cli.txt",
+                                  *extra])
+        print(f"  account-generator-cli {label} -j {jobs}: {times[jobs]:.2f} s, {count / times[jobs]:,.0f} accounts/s, "
+              f"peak memory {peak:.1f} MB")
+    target(f"{label} -j 2 at least 1.6 times -j 1", times[1] / times[2] >= 1.6, f"{times[1] / times[2]:.2f} times")
+    target(f"{label} -j 2 at least the plainest C writer", plainest / times[2] >= 1.0,
+           f"{plainest / times[2]:.2f} times")
+    os.remove(f"{fast}/cli.txt")
+os.remove(f"{fast}/c.txt")
+
+# Entering a list far in: the run of one account is the time to its first byte.
+for label, extra in [("--unique, 14 letters", ["--unique", "--letters", "14", "--hanzi", "0", "--digits", "0"]),
+                     ("plain", [])]:
+    seconds, _ = best([cli, "--seed", "1", "--count", "1", "--offset", "4000000000000000000", "-q",
+                       "--output", f"{fast}/far.txt", *extra])
+    target(f"--offset 4 * 10^18 ({label}) writing within 0.1 s", seconds < 0.1, f"{seconds * 1000:.1f} ms")
 
 seconds, peak = run([today, str(10_000_000), "1", f"{work}/today.txt"])
 before = 10_000_000 / seconds

@@ -169,6 +169,21 @@ TEST(UniqueOrder, EveryAccountOfTheFormatExactlyOnce) {
     }
 }
 
+TEST(UniqueOrder, ARunIsTheAccountsOneByOne) {
+    struct Format {
+        std::int32_t letters, hanzi, digits;
+        std::uint64_t first, count;
+    } formats[] = {{0, 3, 5, 0, 101}, {4, 0, 0, 7, 1000}, {14, 0, 0, 2481152873203736570ull, 13}, {0, 0, 1, 3, 7}};
+    for (const Format& f : formats) {
+        const UniqueOrder order(f.letters, f.hanzi, f.digits, UniqueOrder::KeyFromSeed(5));
+        Collect run;
+        order.WriteRun(f.first, f.count, run, [](Collect& out) { out.line += '\n'; });
+        std::string oneByOne;
+        for (std::uint64_t i = f.first; i < f.first + f.count; ++i) oneByOne += Account(order, i) + '\n';
+        EXPECT_EQ(run.line, oneByOne) << f.letters << "/" << f.hanzi << "/" << f.digits << " from " << f.first;
+    }
+}
+
 TEST(UniqueOrder, FormatsBeyond64BitsAreLargeEnough) {
     EXPECT_EQ(UniqueOrder(13, 0, 0, 0).Capacity(), std::uint64_t(2481152873203736576ull));  // 26^13
     EXPECT_FALSE(UniqueOrder(14, 0, 0, 0).Capacity());                                      // 26^14 > 2^64

@@ -1,5 +1,6 @@
 #include "cli/account_list.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -149,11 +150,17 @@ public:
     std::uint64_t LineBytes() const { return lineBytes_; }
 
     // Lines first .. first + lines - 1 of the list, into a buffer that holds
-    // them; a plain list's random source is set to where the first begins.
-    void MakeBlock(std::uint64_t first, std::uint64_t lines, char* into) const {
-        if (!order_) RestoreRandomState(StateBeforeAccount(plan_.first + first, *plan_.seed));
+    // them. `enter`: the random source of a plain list is set to where the
+    // first line begins, as it must be on a thread of its own; otherwise it
+    // goes on from the line before.
+    void MakeLines(std::uint64_t first, std::uint64_t lines, char* into, bool enter) const {
+        if (!order_ && enter) RestoreRandomState(StateBeforeAccount(plan_.first + first, *plan_.seed));
         LineSink<kEncoding> sink{into, into + lines * lineBytes_};
-        for (std::uint64_t k = 0; k < lines; ++k) Make(plan_.first + first + k, sink);
+        if (order_) {
+            order_->WriteRun(plan_.first + first, lines, sink, [this](auto& to) { EndLine(to); });
+        } else {
+            for (std::uint64_t k = 0; k < lines; ++k) Make(plan_.first + first + k, sink);
+        }
     }
 
     template <class Sink>
@@ -167,6 +174,11 @@ public:
             GenerateHanzi(plan_.hanzi, sink, goOn);
             GenerateDigits(plan_.digits, sink, goOn);
         }
+        EndLine(sink);
+    }
+
+    template <class Sink>
+    void EndLine(Sink& sink) const {
         AppendLineEnd(sink, plan_.domain ? &domain_ : nullptr);
     }
 
@@ -177,25 +189,28 @@ private:
     std::optional<UniqueOrder> order_;
 };
 
-// On this thread, straight into the output's buffer.
+// On this thread, straight into the output's buffer, as many lines at a time
+// as fit; a line longer than the buffer is flushed as it is made.
 template <Encoding kEncoding>
 int WriteHere(const Lines<kEncoding>& lines, const ListPlan& plan, Output& out, Progress& progress) {
     if (!plan.uniqueKey && plan.seed) RestoreRandomState(StateBeforeAccount(plan.first, *plan.seed));
     const std::uint64_t longest = lines.LineBytes();
-    for (std::uint64_t made = 0; made < plan.count; ++made) {
-        if (out.Room() < longest && longest <= Output::kBufferBytes) {
-            if (const int error = out.Flush()) return error;
-        }
-        if (out.Room() >= longest) {
-            LineSink<kEncoding> sink{out.At(), out.At() + longest};
-            lines.Make(plan.first + made, sink);
-            out.Advance(sink.at);
+    for (std::uint64_t made = 0; made < plan.count;) {
+        if (longest <= Output::kBufferBytes) {
+            if (out.Room() < longest) {
+                if (const int error = out.Flush()) return error;
+            }
+            const std::uint64_t fit = std::min<std::uint64_t>(plan.count - made, out.Room() / longest);
+            lines.MakeLines(made, fit, out.At(), false);
+            out.Advance(out.At() + fit * longest);
+            made += fit;
         } else {
             FlushingSink<kEncoding> sink{out};
             lines.Make(plan.first + made, sink);
             if (sink.error) return sink.error;
+            ++made;
         }
-        progress.Update(static_cast<std::int64_t>(made + 1));
+        progress.Update(static_cast<std::int64_t>(made));
     }
     return 0;
 }
@@ -209,9 +224,11 @@ int Write(const ListPlan& plan, Output& out, Progress& progress) {
     ParallelLines job;
     job.count = plan.count;
     job.lineBytes = static_cast<std::size_t>(lines.LineBytes());
-    job.make = [&lines](std::uint64_t first, std::uint64_t count, char* into) { lines.MakeBlock(first, count, into); };
+    job.make = [&lines](std::uint64_t first, std::uint64_t count, char* into) {
+        lines.MakeLines(first, count, into, true);
+    };
     job.write = [&out](std::string_view bytes) { return out.Write(bytes); };
-    job.progress = [&progress](std::uint64_t done) { progress.Show(static_cast<std::int64_t>(done)); };
+    job.progress = [&progress](std::uint64_t done) { progress.Update(static_cast<std::int64_t>(done)); };
     return MakeInParallel(job, plan.jobs);
 }
 

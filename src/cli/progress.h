@@ -9,12 +9,8 @@ class Progress {
 public:
     Progress(bool shown, std::int64_t total);
     ~Progress();  // clears the bar
-    // Cheap when called often: it looks at the clock every 4096 accounts.
+    // Looks at the clock on every call: for calls a buffer apart.
     void Update(std::int64_t done) {
-        if (shown_ && (done & 0xFFF) == 0) Draw(done);
-    }
-    // For calls that come seldom: it looks at the clock every time.
-    void Show(std::int64_t done) {
         if (shown_) Draw(done);
     }
 

@@ -5,7 +5,6 @@
 namespace {
 
 constexpr std::uint64_t kGolden = 0x9E3779B97F4A7C15ull;
-constexpr std::uint64_t kRoundMultiplier = 0xD6E8FEB86659FD93ull;
 
 // SplitMix64's finaliser: a bijection of 64-bit values that mixes every bit.
 std::uint64_t Mix(std::uint64_t z) {
@@ -41,7 +40,8 @@ UniqueOrder::UniqueOrder(std::int32_t letters, std::int32_t hanzi, std::int32_t 
         const Kind kind = KindAt(firstCore_ - 1);
         if (domain_ > kLargest / Radix(kind)) break;
         domain_ *= Radix(kind);
-        coreKinds_.push_back(kind);
+        if (runs_.empty() || runs_.back().kind != kind) runs_.push_back({kind, 0});
+        ++runs_.back().places;
         --firstCore_;
     }
     if (firstCore_ == 0) capacity_ = domain_;
@@ -57,23 +57,6 @@ UniqueOrder::Kind UniqueOrder::KindAt(std::uint64_t place) const {
     if (place < static_cast<std::uint64_t>(letters_)) return Kind::Letter;
     if (place < static_cast<std::uint64_t>(letters_ + hanzi_)) return Kind::Hanzi;
     return Kind::Digit;
-}
-
-std::uint64_t UniqueOrder::Permute(std::uint64_t x) const {
-    // A round's function: the high bits of one multiplication, which every bit
-    // of its input reaches. (A Feistel network is a bijection whatever the
-    // round function is.)
-    const int shift = 64 - halfBits_;
-    do {
-        std::uint64_t left = x >> halfBits_, right = x & halfMask_;
-        for (std::uint64_t roundKey : roundKeys_) {
-            const std::uint64_t next = left ^ (((right ^ roundKey) * kRoundMultiplier) >> shift);
-            left = right;
-            right = next;
-        }
-        x = left << halfBits_ | right;
-    } while (x >= domain_);  // walk on until the value lies inside
-    return x;
 }
 
 std::uint64_t UniqueOrder::Drawn(std::uint64_t i, std::uint64_t place) const {

@@ -42,6 +42,11 @@ public:
     // AppendByte(char) and AppendHanzi(lead, trail).
     template <class Out>
     void Write(std::uint64_t i, Out& out) const;
+    // Accounts first .. first + count - 1, each followed by `endLine(out)`:
+    // the same bytes as Write one by one, two accounts at a time through the
+    // bijection so that the processor overlaps them.
+    template <class Out, class EndLine>
+    void WriteRun(std::uint64_t first, std::uint64_t count, Out& out, EndLine endLine) const;
 
     static std::uint64_t KeyFromSeed(std::uint32_t seed);
     static std::uint64_t KeyFromClock(std::uint64_t nanoseconds);
@@ -50,11 +55,22 @@ private:
     enum class Kind : std::uint8_t { Letter, Hanzi, Digit };
     static std::uint32_t Radix(Kind kind) { return kind == Kind::Letter ? 26 : kind == Kind::Hanzi ? kHanziCount : 10; }
 
+    // A run of numbered places of one kind, lowest first.
+    struct Run {
+        Kind kind;
+        std::uint32_t places;
+    };
+
+    std::uint64_t Rounds(std::uint64_t x) const;   // the Feistel network once
     std::uint64_t Permute(std::uint64_t x) const;  // the bijection of [0, M)
     std::uint64_t Drawn(std::uint64_t i, std::uint64_t place) const;
     Kind KindAt(std::uint64_t place) const;
     template <class Out>
     static void Put(Kind kind, std::uint32_t value, Out& out);
+    // The drawn places of account i, then its numbered places from `number`.
+    template <class Out>
+    void WriteNumbered(std::uint64_t i, std::uint64_t number, Out& out) const;
+    std::uint64_t TailOf(std::uint64_t i) const { return i < domain_ ? i : i % domain_; }
 
     std::int64_t letters_, hanzi_, digits_;
     std::uint64_t places_;     // characters in an account
@@ -65,8 +81,29 @@ private:
     std::uint64_t halfMask_;
     std::uint64_t roundKeys_[6];
     std::uint64_t drawKey_;
-    std::vector<Kind> coreKinds_;  // the kinds of the numbered places, last place first
+    std::vector<Run> runs_;  // the numbered places, last place first
 };
+
+// A round's function: the high bits of one multiplication, which every bit
+// of its input reaches. (A Feistel network is a bijection whatever the round
+// function is.)
+inline std::uint64_t UniqueOrder::Rounds(std::uint64_t x) const {
+    constexpr std::uint64_t kRoundMultiplier = 0xD6E8FEB86659FD93ull;
+    const int shift = 64 - halfBits_;
+    std::uint64_t left = x >> halfBits_, right = x & halfMask_;
+    for (const std::uint64_t roundKey : roundKeys_) {
+        const std::uint64_t next = left ^ (((right ^ roundKey) * kRoundMultiplier) >> shift);
+        left = right;
+        right = next;
+    }
+    return left << halfBits_ | right;
+}
+
+inline std::uint64_t UniqueOrder::Permute(std::uint64_t x) const {
+    do x = Rounds(x);
+    while (x >= domain_);  // walk on until the value lies inside
+    return x;
+}
 
 template <class Out>
 void UniqueOrder::Put(Kind kind, std::uint32_t value, Out& out) {
@@ -78,26 +115,76 @@ void UniqueOrder::Put(Kind kind, std::uint32_t value, Out& out) {
 }
 
 template <class Out>
-void UniqueOrder::Write(std::uint64_t i, Out& out) const {
+void UniqueOrder::WriteNumbered(std::uint64_t i, std::uint64_t number, Out& out) const {
     // i = lap × M + tail; only formats beyond 64 bits have a lap past 0.
-    const std::uint64_t lap = i < domain_ ? 0 : i / domain_;
-    const std::uint64_t tail = i < domain_ ? i : i % domain_;
-    for (std::uint64_t place = 0; place < firstCore_; ++place) {
-        const Kind kind = KindAt(place);
-        const bool lastDrawn = place + 1 == firstCore_;
-        const std::uint64_t value = lastDrawn ? Drawn(tail, place) % Radix(kind) + lap : Drawn(i, place);
-        Put(kind, static_cast<std::uint32_t>(value % Radix(kind)), out);
-    }
-    // The numbered tail, lowest place first into `values`, then written in order.
-    std::uint64_t number = Permute(tail);
-    std::uint32_t values[64];
-    const std::size_t places = coreKinds_.size();
-    for (std::size_t k = 0; k < places; ++k) {
-        switch (coreKinds_[k]) {  // constant divisors, each made a multiplication
-        case Kind::Letter: values[k] = static_cast<std::uint32_t>(number % 26), number /= 26; break;
-        case Kind::Hanzi: values[k] = static_cast<std::uint32_t>(number % kHanziCount), number /= kHanziCount; break;
-        case Kind::Digit: values[k] = static_cast<std::uint32_t>(number % 10), number /= 10; break;
+    if (firstCore_ > 0) {
+        const std::uint64_t lap = i < domain_ ? 0 : i / domain_;
+        const std::uint64_t tail = TailOf(i);
+        for (std::uint64_t place = 0; place < firstCore_; ++place) {
+            const Kind kind = KindAt(place);
+            const bool lastDrawn = place + 1 == firstCore_;
+            const std::uint64_t value = lastDrawn ? Drawn(tail, place) % Radix(kind) + lap : Drawn(i, place);
+            Put(kind, static_cast<std::uint32_t>(value % Radix(kind)), out);
         }
     }
-    for (std::size_t k = places; k-- > 0;) Put(coreKinds_[k], values[k], out);
+    // The numbered places, lowest first into `values`, a run at a time with
+    // a divisor the compiler knows; then written in order.
+    std::uint32_t values[64];
+    std::size_t k = 0;
+    for (const Run& run : runs_) {
+        switch (run.kind) {
+        case Kind::Letter:
+            for (std::uint32_t n = 0; n < run.places; ++n)
+                values[k++] = static_cast<std::uint32_t>(number % 26), number /= 26;
+            break;
+        case Kind::Hanzi:
+            for (std::uint32_t n = 0; n < run.places; ++n)
+                values[k++] = static_cast<std::uint32_t>(number % kHanziCount), number /= kHanziCount;
+            break;
+        case Kind::Digit:
+            for (std::uint32_t n = 0; n < run.places; ++n)
+                values[k++] = static_cast<std::uint32_t>(number % 10), number /= 10;
+            break;
+        }
+    }
+    for (auto run = runs_.rbegin(); run != runs_.rend(); ++run) {
+        switch (run->kind) {
+        case Kind::Letter:
+            for (std::uint32_t n = 0; n < run->places; ++n) out.AppendByte(static_cast<char>('a' + values[--k]));
+            break;
+        case Kind::Hanzi:
+            for (std::uint32_t n = 0; n < run->places; ++n) {
+                --k;
+                out.AppendHanzi(HanziLead(values[k]), HanziTrail(values[k]));
+            }
+            break;
+        case Kind::Digit:
+            for (std::uint32_t n = 0; n < run->places; ++n) out.AppendByte(static_cast<char>('0' + values[--k]));
+            break;
+        }
+    }
+}
+
+template <class Out>
+void UniqueOrder::Write(std::uint64_t i, Out& out) const {
+    WriteNumbered(i, Permute(TailOf(i)), out);
+}
+
+template <class Out, class EndLine>
+void UniqueOrder::WriteRun(std::uint64_t first, std::uint64_t count, Out& out, EndLine endLine) const {
+    std::uint64_t k = 0;
+    for (; k + 2 <= count; k += 2) {
+        // Both through one pass of the rounds together; each walks on alone.
+        std::uint64_t a = Rounds(TailOf(first + k)), b = Rounds(TailOf(first + k + 1));
+        while (a >= domain_) a = Rounds(a);
+        while (b >= domain_) b = Rounds(b);
+        WriteNumbered(first + k, a, out);
+        endLine(out);
+        WriteNumbered(first + k + 1, b, out);
+        endLine(out);
+    }
+    if (k < count) {
+        Write(first + k, out);
+        endLine(out);
+    }
 }
