@@ -259,14 +259,70 @@ check "standard output closed early ends quietly, by SIGPIPE as any filter" \
 (trap '' PIPE; "$cli" --count 1000000 2>"$work/err" | head -c 100 >/dev/null; echo "${PIPESTATUS[0]}" >"$work/status")
 check "standard output closed early with SIGPIPE ignored: status 1 and the reason" \
     bash -c "test \"\$(cat '$work/status')\" = 1 && grep -q 'Broken pipe' '$work/err'"
+# Named pipes, in both orders, as a shell's "> fifo" meets them: the one that
+# comes first waits in its open for the other (the kernel says so).
+waits_in_open() {
+    while kill -0 "$1" 2>/dev/null && [ "$(cat "/proc/$1/wchan" 2>/dev/null)" != wait_for_partner ]; do sleep 0.01; done
+}
+# The parent blocks SIGPIPE, as some launchers do (a command, so that a
+# background one's $! is the tool itself).
+blocked_sigpipe=(python3 -c 'import os, signal, sys; signal.pthread_sigmask(signal.SIG_BLOCK, [signal.SIGPIPE]); os.execv(sys.argv[1], sys.argv[1:])')
 mkfifo "$work/fifo"
-# The parent blocks SIGPIPE, as some launchers do; the reader takes 100 bytes.
-(head -c 100 "$work/fifo" >/dev/null &
- python3 -c 'import os, signal, sys; signal.pthread_sigmask(signal.SIG_BLOCK, [signal.SIGPIPE]); os.execv(sys.argv[1], sys.argv[1:])' \
-     "$cli" --count 1000000 --output "$work/fifo" 2>"$work/err"
- echo $? >"$work/status"; wait)
-check "--output into a pipe whose reader leaves, SIGPIPE blocked: status 1 and the reason" \
-    bash -c "test \"\$(cat '$work/status')\" = 1 && grep -q \"cannot write '$work/fifo': Broken pipe\" '$work/err'"
+"$cli" --count 1000 -s 1 --output "$work/fifo" 2>"$work/err" &
+writer=$!
+waits_in_open "$writer"
+cat "$work/fifo" >"$work/out"
+wait "$writer"
+status=$?
+check "--output into a named pipe whose reader comes later: it waits, as '> fifo' does" \
+    test "$status" = 0 -a "$(lines "$work/out")" = 1000
+for order in reader-first tool-first; do
+    if [ "$order" = reader-first ]; then
+        head -c 100 "$work/fifo" >/dev/null &
+        reader=$!
+        waits_in_open "$reader"
+        "${blocked_sigpipe[@]}" "$cli" --count 1000000 --output "$work/fifo" 2>"$work/err"
+        status=$?
+        wait "$reader"
+    else
+        "${blocked_sigpipe[@]}" "$cli" --count 1000000 --output "$work/fifo" 2>"$work/err" &
+        writer=$!
+        waits_in_open "$writer"
+        head -c 100 "$work/fifo" >/dev/null
+        wait "$writer"
+        status=$?
+    fi
+    check "--output into a named pipe whose reader leaves ($order), SIGPIPE blocked: status 1 and the reason" \
+        bash -c "test $status = 1 && grep -q \"cannot write '$work/fifo': Broken pipe\" '$work/err'"
+done
+python3 -c 'import socket, sys; socket.socket(socket.AF_UNIX).bind(sys.argv[1])' "$work/socket"
+run --count 3 --output "$work/socket"
+check "--output to a socket: status 1, said to be a socket" \
+    bash -c "test $status = 1 && grep -q \"cannot write '$work/socket': it is a socket\" '$work/err'"
+
+# Every target a shell allows, opened as the system opens it.
+run --count 3 -s 1 -o /dev/stdout
+check "-o /dev/stdout is standard output" test "$status" = 0 -a "$(lines "$work/out")" = 3
+"$cli" --count 3 -s 1 -o /dev/fd/3 3>"$work/fd3.txt"
+check "-o /dev/fd/3 writes where descriptor 3 goes" test "$(lines "$work/fd3.txt")" = 3
+"$cli" --count 3 -s 1 -o >(cat >"$work/substituted.txt")
+wait $!
+check "-o >(...) writes into the process substitution" test "$(lines "$work/substituted.txt")" = 3
+mkdir "$work/deleted"
+(
+    exec 3>"$work/deleted/victim.txt"
+    rm "$work/deleted/victim.txt"
+    "$cli" --count 3 -s 1 -o /dev/fd/3
+    echo $? >"$work/status"
+)
+check "-o /dev/fd/3 of a removed file makes no file from the link's text" \
+    test "$(cat "$work/status")" = 0 -a -z "$(ls -A "$work/deleted")"
+for option in --help --version; do
+    "$cli" "$option" >/dev/full 2>"$work/err"
+    status=$?
+    check "$option into a full device: status 1 and the reason" \
+        bash -c "test $status = 1 && grep -q 'cannot write standard output: No space left on device' '$work/err'"
+done
 
 # A signal during a long write to a file: the temporary file goes, the old
 # file stays, and the status is 128 + n, for every signal whose default

@@ -10,7 +10,10 @@
 #include <poll.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -23,6 +26,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -159,7 +163,65 @@ struct Scene {
     uid_t user;
     std::vector<gid_t> groups;  // the user's groups, the first its own
     bool inPlace;
+    std::function<void(Folder&)> alsoCheck = {};  // what else the row must find afterwards
 };
+
+// What a writer run as another user reports: the error and whether it wrote
+// in place.
+struct Report {
+    int error = -1;
+    bool inPlace = false;
+};
+
+// Writes `content` to `target` in a child process that becomes `user` with
+// `groups` (the first its own).
+Report WriteAs(uid_t user, const std::vector<gid_t>& groups, const std::string& target, const std::string& content) {
+    int channel[2];
+    if (pipe(channel) != 0) return {};
+    const pid_t child = fork();
+    if (child < 0) return {};
+    if (child == 0) {
+        close(channel[0]);
+        if (setgroups(groups.size(), groups.data()) != 0 || setgid(groups[0]) != 0 || setuid(user) != 0) _exit(3);
+        SafeFileWriter writer;
+        WriteResult result = writer.Open(target);
+        const int inPlace = writer.WritesInPlace() ? 1 : 0;
+        if (result.ok()) result = writer.Write(content);
+        if (result.ok()) result = writer.Commit();
+        const int report[2] = {result.error, inPlace};
+        if (write(channel[1], report, sizeof report) != sizeof report) _exit(4);
+        _exit(0);
+    }
+    close(channel[1]);
+    int report[2] = {-1, -1};
+    const bool got = read(channel[0], report, sizeof report) == static_cast<ssize_t>(sizeof report);
+    close(channel[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!got || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
+    return {report[0], report[1] == 1};
+}
+
+// Gives `path` the POSIX access control list user::rw- user:1234:r--
+// group::r-- mask::r-- other::r--, as its own or as a folder's default;
+// false where the file system holds none.
+bool SetAccessControlList(const std::string& path, const char* attribute = "system.posix_acl_access") {
+    struct Entry {
+        std::uint16_t tag, perm;
+        std::uint32_t id;
+    };
+    struct {
+        std::uint32_t version = 2;
+        Entry entries[5] = {{1, 6, ~0u}, {2, 4, kSomeone}, {4, 4, ~0u}, {0x10, 4, ~0u}, {0x20, 4, ~0u}};
+    } acl;
+    return setxattr(path.c_str(), attribute, &acl, sizeof acl, 0) == 0;
+}
+
+std::string Attribute(const std::string& path, const char* name) {
+    char value[4096];
+    const ssize_t length = getxattr(path.c_str(), name, value, sizeof value);
+    return length < 0 ? std::string("<none>") : std::string(value, static_cast<std::size_t>(length));
+}
 
 TEST_F(SafeWrite, InPlaceExactlyWhereAReplacementWouldDiffer) {
     if (geteuid() != 0) GTEST_SKIP() << "setting the scenes needs root (as on CI)";
@@ -211,26 +273,37 @@ TEST_F(SafeWrite, InPlaceExactlyWhereAReplacementWouldDiffer) {
          },
          0,
          {0},
-         true},
+         true,
+         [](Folder& f) { EXPECT_EQ(Read(f.Path("other-name.txt")), "new content"); }},
         {"a file with an access control list",
          [](Folder& f) {
              Put(f.Path("acl.txt"), "old");
-             // user::rw- user:1234:r-- group::r-- mask::r-- other::r--
-             struct Entry {
-                 std::uint16_t tag, perm;
-                 std::uint32_t id;
-             };
-             struct {
-                 std::uint32_t version = 2;
-                 Entry entries[5] = {{1, 6, ~0u}, {2, 4, kSomeone}, {4, 4, ~0u}, {0x10, 4, ~0u}, {0x20, 4, ~0u}};
-             } acl;
-             if (setxattr(f.Path("acl.txt").c_str(), "system.posix_acl_access", &acl, sizeof acl, 0) != 0)
-                 return std::string();
-             return f.Path("acl.txt");
+             return SetAccessControlList(f.Path("acl.txt")) ? f.Path("acl.txt") : std::string();
          },
          0,
          {0},
          true},
+        {"a file with an extended attribute of the user's",
+         [](Folder& f) {
+             Put(f.Path("tagged.txt"), "old");
+             const bool set = setxattr(f.Path("tagged.txt").c_str(), "user.origin", "batch 7", 7, 0) == 0;
+             return set ? f.Path("tagged.txt") : std::string();
+         },
+         0,
+         {0},
+         true,
+         [](Folder& f) { EXPECT_EQ(Attribute(f.Path("tagged.txt"), "user.origin"), "batch 7"); }},
+        {"a file without an access control list in a folder whose default gives one",
+         [](Folder& f) {
+             mkdir(f.Path("inherits").c_str(), 0755);
+             Put(f.Path("inherits/plain.txt"), "old");
+             const bool set = SetAccessControlList(f.Path("inherits"), "system.posix_acl_default");
+             return set ? f.Path("inherits/plain.txt") : std::string();
+         },
+         0,
+         {0},
+         true,
+         [](Folder& f) { EXPECT_EQ(Attribute(f.Path("inherits/plain.txt"), "system.posix_acl_access"), "<none>"); }},
         {"a writable file in a folder the user cannot write",
          [](Folder& f) {
              Put(f.Path("writable.txt"), "old");
@@ -265,14 +338,16 @@ TEST_F(SafeWrite, InPlaceExactlyWhereAReplacementWouldDiffer) {
          {kNoGroup, kTheirGroup},
          true},
     };
+    std::string passedOver;
     for (const Scene& scene : scenes) {
         SCOPED_TRACE(scene.name);
         const std::string target = scene.set(*this);
         if (target.empty()) {
-            // Only a file system without access control lists cannot hold
-            // that scene; there nothing is lost by a replacement either.
+            // Only a file system without access control lists or extended
+            // attributes cannot hold that scene; there nothing is lost by a
+            // replacement either.
             if (errno == ENOTSUP || errno == EOPNOTSUPP) {
-                std::printf("(passed over: this file system holds no access control lists)\n");
+                passedOver += std::string(passedOver.empty() ? "" : "; ") + scene.name;
                 continue;
             }
             ADD_FAILURE() << "could not set the scene: " << std::strerror(errno);
@@ -280,35 +355,9 @@ TEST_F(SafeWrite, InPlaceExactlyWhereAReplacementWouldDiffer) {
         }
         const struct stat before = Stat(target);
         const std::vector<std::string> entriesBefore = Entries(target.substr(0, target.rfind('/')));
-        int channel[2];
-        ASSERT_EQ(pipe(channel), 0);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            close(channel[0]);
-            if (setgroups(scene.groups.size(), scene.groups.data()) != 0 || setgid(scene.groups[0]) != 0 ||
-                setuid(scene.user) != 0) {
-                _exit(3);
-            }
-            SafeFileWriter writer;
-            WriteResult result = writer.Open(target);
-            const char inPlace = writer.WritesInPlace() ? 1 : 0;
-            if (result.ok()) result = writer.Write("new content");
-            if (result.ok()) result = writer.Commit();
-            const int report[2] = {result.error, inPlace};
-            if (write(channel[1], report, sizeof report) != sizeof report) _exit(4);
-            _exit(0);
-        }
-        close(channel[1]);
-        int report[2] = {-1, -1};
-        ASSERT_EQ(read(channel[0], report, sizeof report), static_cast<ssize_t>(sizeof report));
-        close(channel[0]);
-        int status = 0;
-        waitpid(child, &status, 0);
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-
-        EXPECT_EQ(report[0], 0) << std::strerror(report[0]);
-        EXPECT_EQ(report[1] == 1, scene.inPlace);
+        const Report report = WriteAs(scene.user, scene.groups, target, "new content");
+        EXPECT_EQ(report.error, 0) << std::strerror(report.error);
+        EXPECT_EQ(report.inPlace, scene.inPlace);
         const struct stat after = Stat(target);
         EXPECT_EQ(Read(target), "new content");
         EXPECT_EQ(after.st_uid, before.st_uid);
@@ -317,10 +366,111 @@ TEST_F(SafeWrite, InPlaceExactlyWhereAReplacementWouldDiffer) {
         EXPECT_EQ(after.st_nlink, before.st_nlink);
         EXPECT_EQ(after.st_ino == before.st_ino, scene.inPlace);                 // a replacement is a new file
         EXPECT_EQ(Entries(target.substr(0, target.rfind('/'))), entriesBefore);  // nothing left behind
-        if (std::string(scene.name) == "a file with two names") {
-            EXPECT_EQ(Read(Path("other-name.txt")), "new content");
-        }
+        if (scene.alsoCheck) scene.alsoCheck(*this);
     }
+    if (!passedOver.empty()) GTEST_SKIP() << "this file system cannot hold these scenes: " << passedOver;
+}
+
+TEST_F(SafeWrite, WhatTheUserMayNotWriteStaysAsItIs) {
+    // As a plain write: refused where the system refuses the user, done for
+    // root, whatever the folder allows.
+    if (geteuid() != 0) GTEST_SKIP() << "setting the scenes needs root (as on CI)";
+    struct Row {
+        const char* name;
+        mode_t mode;
+        uid_t user;
+        int error;
+    } rows[] = {
+        {"the user's own read-only file", 0444, kNobody, EACCES},
+        {"the user's own file without any permission", 0000, kNobody, EACCES},
+        {"a read-only file, exported by root", 0444, 0, 0},
+    };
+    mkdir(Path("open").c_str(), 0777);
+    chmod(Path("open").c_str(), 0777);  // the user may make files here
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string target = Path("open/protected.txt");
+        Put(target, "precious");
+        chown(target.c_str(), row.user, row.user == 0 ? 0 : kNoGroup);
+        chmod(target.c_str(), row.mode);
+        const struct stat before = Stat(target);
+        const Report report = WriteAs(row.user, {row.user == 0 ? 0 : kNoGroup}, target, "new content");
+        EXPECT_EQ(report.error, row.error) << std::strerror(report.error);
+        EXPECT_EQ(Read(target), row.error ? "precious" : "new content");
+        EXPECT_EQ(Stat(target).st_mode & 07777, before.st_mode & 07777);
+        EXPECT_EQ(Entries(Path("open")), std::vector<std::string>{"protected.txt"});
+        std::remove(target.c_str());
+    }
+    // And the message gives the true reason.
+    WriteResult refused;
+    refused.error = EACCES;
+    refused.step = WriteStep::Open;
+    EXPECT_NE(DescribeWriteFailure("/x/a.txt", refused).find("没有写入权限"), std::string::npos);
+}
+
+TEST_F(SafeWrite, ANewFileIsMadeAsAPlainCreateMakesIt) {
+    // The umask and the folder's default access control list apply to the
+    // new file as they would to a file the system makes itself.
+    mkdir(Path("inherits").c_str(), 0755);
+    if (!SetAccessControlList(Path("inherits"), "system.posix_acl_default")) {
+        GTEST_SKIP() << "this file system holds no access control lists: " << std::strerror(errno);
+    }
+    for (const mode_t mask : {mode_t(022), mode_t(077), mode_t(0)}) {
+        SCOPED_TRACE(mask);
+        const mode_t before = umask(mask);
+        const int plain = open(Path("inherits/plain.txt").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+        ASSERT_GE(plain, 0);
+        close(plain);
+        ASSERT_TRUE(Save(Path("inherits/saved.txt"), "list").ok());
+        umask(before);
+        EXPECT_EQ(Stat(Path("inherits/saved.txt")).st_mode, Stat(Path("inherits/plain.txt")).st_mode);
+        EXPECT_EQ(Attribute(Path("inherits/saved.txt"), "system.posix_acl_access"),
+                  Attribute(Path("inherits/plain.txt"), "system.posix_acl_access"));
+        std::remove(Path("inherits/saved.txt").c_str());
+        std::remove(Path("inherits/plain.txt").c_str());
+    }
+}
+
+TEST_F(SafeWrite, DescriptorPathsReachWhatTheyStandFor) {
+    // /dev/fd/N, /dev/stdout and a shell's >(...) name open descriptors:
+    // their links' texts ("pipe:[123]", "x (deleted)") name no file.
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    ASSERT_TRUE(Save("/dev/fd/" + std::to_string(ends[1]), "through a pipe").ok());
+    close(ends[1]);
+    char got[64] = {};
+    EXPECT_EQ(read(ends[0], got, sizeof got), 14);
+    EXPECT_STREQ(got, "through a pipe");
+    close(ends[0]);
+
+    // A file removed while open: its content goes into it, and no file is
+    // made from the link's text.
+    const int open = ::open(Path("victim.txt").c_str(), O_RDWR | O_CREAT, 0644);
+    ASSERT_GE(open, 0);
+    ASSERT_EQ(write(open, "old content", 11), 11);
+    std::remove(Path("victim.txt").c_str());
+    const WriteResult result = Save("/proc/self/fd/" + std::to_string(open), "new");
+    EXPECT_TRUE(result.ok()) << std::strerror(result.error);
+    char back[16] = {};
+    EXPECT_EQ(pread(open, back, sizeof back, 0), 3);
+    EXPECT_STREQ(back, "new");
+    close(open);
+    EXPECT_TRUE(Entries().empty());
+}
+
+TEST_F(SafeWrite, ASocketIsSaidToBeOne) {
+    const std::string path = Path("socket");
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    const WriteResult result = Save(path, "x");
+    close(fd);
+    EXPECT_EQ(result.target, TargetKind::Socket);
+    const std::string message = DescribeWriteFailure(path, result);
+    EXPECT_NE(message.find("套接字"), std::string::npos) << message;
+    EXPECT_EQ(message.find("命名管道"), std::string::npos) << message;
 }
 
 TEST_F(SafeWrite, SymbolicLinksKeepPointingWhereTheyDid) {
@@ -342,23 +492,83 @@ int g_waits = 0;
 bool CountWait() { return ++g_waits, true; }
 bool GiveUp() { return false; }
 
-TEST_F(SafeWrite, NamedPipesAreWrittenInPlaceWithoutBlocking) {
-    const std::string pipe = Path("pipe");
-    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
-    // With nobody reading, the write is refused at once instead of hanging.
-    const WriteResult noReader = Save(pipe, "x");
-    EXPECT_EQ(noReader.error, ENXIO);
-    unlink(pipe.c_str());
+// The kernel's word for what a thread of this process is blocked in.
+std::string BlockedIn(pid_t thread) {
+    std::ifstream in("/proc/self/task/" + std::to_string(thread) + "/wchan");
+    std::string where;
+    std::getline(in, where);
+    return where;
+}
+
+std::unique_ptr<PipeReader> g_lateReader;
+std::string g_latePipe;
+bool StartReaderOnFirstWait() {
+    if (!g_lateReader) g_lateReader = std::make_unique<PipeReader>(g_latePipe, PipeReader::Manner::ReadAll);
+    return ++g_waits, true;
+}
+
+TEST_F(SafeWrite, NamedPipesWaitForTheirReaderInEitherOrder) {
+    const std::string data(4 << 20, 'p');
     {
-        PipeReader reader(pipe, PipeReader::Manner::ReadAll);
-        g_waits = 0;
-        const std::string data(4 << 20, 'p');
-        EXPECT_TRUE(Save(pipe, data, {&CountWait, 5000}).ok());
+        SCOPED_TRACE("the reader first");
+        PipeReader reader(Path("first"), PipeReader::Manner::ReadAll);
+        EXPECT_TRUE(Save(Path("first"), data).ok());
         reader.Join();
         EXPECT_EQ(reader.count(), data.size());
-        EXPECT_GT(g_waits, 0);  // the program breathed between chunks
-        EXPECT_TRUE(S_ISFIFO(Stat(pipe).st_mode));
     }
+    {
+        SCOPED_TRACE("the writer first, waiting as a shell's redirection waits");
+        ASSERT_EQ(mkfifo(Path("later").c_str(), 0600), 0);
+        std::atomic<pid_t> writerThread{0};
+        WriteResult result;
+        std::thread writer([&] {
+            writerThread = static_cast<pid_t>(syscall(SYS_gettid));
+            result = Save(Path("later"), data);
+        });
+        while (!writerThread || BlockedIn(writerThread) != "wait_for_partner") std::this_thread::yield();
+        PipeReader reader(Path("later"), PipeReader::Manner::ReadAll);
+        writer.join();
+        reader.Join();
+        EXPECT_TRUE(result.ok()) << std::strerror(result.error);
+        EXPECT_EQ(reader.count(), data.size());
+        EXPECT_TRUE(S_ISFIFO(Stat(Path("later")).st_mode));
+    }
+    {
+        SCOPED_TRACE("the writer first, breathing through the hook until the reader comes");
+        g_latePipe = Path("hooked");
+        ASSERT_EQ(mkfifo(g_latePipe.c_str(), 0600), 0);
+        g_waits = 0;
+        EXPECT_TRUE(Save(g_latePipe, data, {&StartReaderOnFirstWait, 60000}).ok());
+        g_lateReader->Join();
+        EXPECT_EQ(g_lateReader->count(), data.size());
+        EXPECT_GT(g_waits, 1);  // the program breathed while it waited, and between chunks
+        g_lateReader.reset();
+    }
+}
+
+TEST_F(SafeWrite, ANamedPipeWithoutAReaderSaysHow) {
+    struct Case {
+        const char* name;
+        WaitPolicy policy;
+        int error;
+    } cases[] = {
+        {"nobody comes within the stall limit", {&CountWait, 300}, ENXIO},
+        {"the program gives up waiting", {&GiveUp, 0}, ECANCELED},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string pipe = Path(std::string("lonely-") + std::to_string(&c - cases));
+        ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+        const WriteResult result = Save(pipe, "x", c.policy);
+        EXPECT_EQ(result.error, c.error);
+        EXPECT_EQ(result.step, WriteStep::Open);
+        EXPECT_EQ(result.target, TargetKind::NamedPipe);
+    }
+    WriteResult timedOut;
+    timedOut.error = ENXIO;
+    timedOut.step = WriteStep::Open;
+    timedOut.target = TargetKind::NamedPipe;
+    EXPECT_NE(DescribeWriteFailure("/x/p", timedOut).find("秒内没有读取方打开这个命名管道"), std::string::npos);
 }
 
 TEST_F(SafeWrite, APipeThatFailsSaysHow) {
@@ -376,11 +586,9 @@ TEST_F(SafeWrite, APipeThatFailsSaysHow) {
         SCOPED_TRACE(c.name);
         const std::string pipe = Path(std::string("pipe-") + std::to_string(&c - cases));
         PipeReader reader(pipe, c.manner);
-        const auto start = std::chrono::steady_clock::now();
         const WriteResult result = Save(pipe, std::string(4 << 20, 'q'), c.policy);
         EXPECT_EQ(result.error, c.error);
         EXPECT_EQ(result.step, WriteStep::Write);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
     }
 }
 

@@ -173,8 +173,7 @@ int Run(int argc, char** argv) {
     plan.jobs = options.jobs.value_or(ProcessorCount());
 
     Output out(options.output, convertTo);
-    if (const int error = out.Open())
-        return Fail("cannot write " + out.Where() + ": " + std::strerror(error), kCannotWrite);
+    if (const int error = out.Open()) return Fail(out.Describe(error), kCannotWrite);
     int error = 0;
     {
         Progress progress(!options.quiet && isatty(STDERR_FILENO) && !toTerminal,
@@ -182,7 +181,7 @@ int Run(int argc, char** argv) {
         error = WriteList(plan, out, progress);
         if (!error) error = out.Finish();
     }
-    if (error) return Fail("cannot write " + out.Where() + ": " + std::strerror(error), kCannotWrite);
+    if (error) return Fail(out.Describe(error), kCannotWrite);
     return kDone;
 }
 

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 Output::Output(std::optional<std::string> path, std::optional<std::string> convertTo)
     : path_(std::move(path)), buffer_(new char[kBufferBytes]), at_(buffer_.get()), end_(buffer_.get() + kBufferBytes) {
@@ -16,11 +17,27 @@ Output::~Output() {
     if (converter_ != reinterpret_cast<iconv_t>(-1)) iconv_close(converter_);
 }
 
-int Output::Open() { return path_ ? file_.Open(*path_).error : 0; }
+int Output::Open() {
+    if (!path_) return 0;
+    fileFailure_ = file_.Open(*path_);
+    return fileFailure_.error;
+}
 
 std::string Output::Where() const { return path_ ? "'" + *path_ + "'" : std::string("standard output"); }
 
-int Output::Send(std::string_view bytes) { return path_ ? file_.Write(bytes).error : WriteAll(STDOUT_FILENO, bytes); }
+std::string Output::Describe(int error) const {
+    std::string message = "cannot write " + Where() + ": ";
+    message += fileFailure_.target == TargetKind::Socket ? "it is a socket, which cannot be written as a file"
+                                                         : std::strerror(error);
+    if (!fileFailure_.oldFileIntact) message += "; it was being written in place, so its old content is gone";
+    return message;
+}
+
+int Output::Send(std::string_view bytes) {
+    if (!path_) return WriteAll(STDOUT_FILENO, bytes);
+    fileFailure_ = file_.Write(bytes);
+    return fileFailure_.error;
+}
 
 // For a terminal's character set: what it cannot show becomes "?", since the
 // lines are only being read there.
@@ -60,6 +77,9 @@ int Output::Write(std::string_view bytes) {
 
 int Output::Finish() {
     if (Flush()) return error_;
-    if (path_) error_ = file_.Commit().error;
+    if (path_) {
+        fileFailure_ = file_.Commit();
+        error_ = fileFailure_.error;
+    }
     return error_;
 }

@@ -39,6 +39,9 @@ public:
     int Finish();  // flushes, then puts a file in its place
     // "standard output" or the file's name, for messages.
     std::string Where() const;
+    // The message for a failure with errno `error`: where, why, and whether
+    // the old content of a file written in place is gone.
+    std::string Describe(int error) const;
 
 private:
     int Send(std::string_view bytes);
@@ -52,4 +55,5 @@ private:
     iconv_t converter_ = reinterpret_cast<iconv_t>(-1);
     std::string converted_;
     int error_ = 0;
+    WriteResult fileFailure_;
 };

@@ -4,10 +4,14 @@
 #include <limits.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/xattr.h>
 #include <time.h>
 #include <unistd.h>
+
+#include <linux/magic.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -54,13 +58,30 @@ std::string NameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// Whether a link lives in /proc: its text names no file to follow (such as
+// "pipe:[123]", or a removed file's name with " (deleted)"), and only the
+// system's own opening reaches what it stands for, as for /dev/stdout,
+// /dev/fd/N or a shell's >(...).
+bool IsDescriptorLink(const std::string& link) {
+    struct statfs where {};
+    return statfs(FolderOf(link).c_str(), &where) == 0 && where.f_type == PROC_SUPER_MAGIC;
+}
+
 // Follows symbolic links to the path that really gets the content; a link to
-// a file that does not exist yet leads to where that file will be.
-int ResolveLinks(std::string path, std::string& resolved) {
+// a file that does not exist yet leads to where that file will be. A link in
+// /proc is never followed by its text: `throughDescriptor` is set and the
+// path stays the link.
+int ResolveLinks(std::string path, std::string& resolved, bool& throughDescriptor) {
+    throughDescriptor = false;
     for (int hops = 0; hops < 40; ++hops) {
         struct stat link {};
         if (lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) {
             resolved = path;
+            return 0;
+        }
+        if (IsDescriptorLink(path)) {
+            resolved = path;
+            throughDescriptor = true;
             return 0;
         }
         char target[PATH_MAX];
@@ -93,8 +114,22 @@ std::string TemporaryPattern(const std::string& target) {
     return FolderOf(target) + "/." + name + ".XXXXXX";
 }
 
-bool HasAccessControlList(const std::string& path) {
-    return getxattr(path.c_str(), "system.posix_acl_access", nullptr, 0) >= 0;
+// Whether a file carries what a new file beside it would not get: extended
+// attributes of the user's or of trusted programs, or an access control list
+// (POSIX or NFSv4). Security labels do not count: the system gives a new file
+// its own.
+bool HasAttributesOfItsOwn(const std::string& path) {
+    char names[1 << 16];
+    const ssize_t length = listxattr(path.c_str(), names, sizeof names);
+    if (length < 0) return errno == ERANGE;  // more than fit: surely some
+    for (const char* name = names; name < names + length; name += std::strlen(name) + 1) {
+        const std::string_view attribute(name);
+        if (attribute.rfind("user.", 0) == 0 || attribute.rfind("trusted.", 0) == 0 ||
+            attribute == "system.posix_acl_access" || attribute == "system.nfs4_acl" || attribute == "system.richacl") {
+            return true;
+        }
+    }
+    return false;
 }
 
 // The sticky bit lets only the file's owner, the folder's owner or root
@@ -123,10 +158,24 @@ bool KeepOwnerAndMode(int fd, const struct stat& old) {
     return now.st_uid == old.st_uid && now.st_gid == old.st_gid && (now.st_mode & 07777) == (old.st_mode & 07777);
 }
 
-mode_t NewFileMode() {
-    const mode_t mask = umask(0);
-    umask(mask);
-    return 0666 & ~mask;
+// Makes a new file from `pattern` (ending in XXXXXX, replaced here) as a
+// plain create makes one: mode 0666, so that the umask and the folder's
+// default access control list apply as they would to the file itself.
+int CreateTemporary(std::string& pattern) {
+    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    const std::size_t at = pattern.size() - 6;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        unsigned char random[6] = {};
+        if (getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
+            const std::uint64_t now = static_cast<std::uint64_t>(clock()) * 2654435761u + getpid() + attempt;
+            std::memcpy(random, &now, sizeof random);
+        }
+        for (int k = 0; k < 6; ++k) pattern[at + k] = kLetters[random[k] % (sizeof kLetters - 1)];
+        const int fd = open(pattern.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    errno = EEXIST;
+    return -1;
 }
 
 // Errors of a rename that writing in place may still get past.
@@ -180,36 +229,50 @@ WriteResult SafeFileWriter::Fail(int error, WriteStep step) {
     result.step = step;
     result.folderMissing = error == ENOENT && step == WriteStep::Open && FolderIsMissing(target_);
     result.oldFileIntact = !truncated_;
+    result.target = kind_;
     return result;
 }
 
 WriteResult SafeFileWriter::Open(const std::string& path) {
     Abandon();
     inPlace_ = device_ = truncated_ = false;
+    kind_ = TargetKind::File;
     target_ = path;
     if (path.empty()) return Fail(ENOENT, WriteStep::Open);
-    if (const int error = ResolveLinks(path, target_)) return Fail(error, WriteStep::Open);
+    bool throughDescriptor = false;
+    if (const int error = ResolveLinks(path, target_, throughDescriptor)) return Fail(error, WriteStep::Open);
 
     struct stat existing {};
     const bool exists = stat(target_.c_str(), &existing) == 0;
     if (!exists && errno != ENOENT) return Fail(errno, WriteStep::Open);
     if (exists && S_ISDIR(existing.st_mode)) return Fail(EISDIR, WriteStep::Open);
-    if (exists && !S_ISREG(existing.st_mode)) return OpenDevice();
+    if (exists && !S_ISREG(existing.st_mode)) return OpenDevice(existing);
+    // An open file reached through /proc has no name to put a new file
+    // beside: it is written in place, as the shell's "> /dev/fd/3" would.
+    if (throughDescriptor) return OpenInPlace(exists);
     if (!exists && FolderIsMissing(target_)) return Fail(ENOENT, WriteStep::Open);
+    // What the user may not write stays as it is, as it would for a plain
+    // write: the system decides, for the effective user (root may).
+    if (exists && faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0) {
+        return Fail(errno, WriteStep::Open);
+    }
 
-    const bool replaceable = !exists || (existing.st_nlink == 1 && !HasAccessControlList(target_) &&
+    const bool replaceable = !exists || (existing.st_nlink == 1 && !HasAttributesOfItsOwn(target_) &&
                                          !StickyFolderRefuses(target_, existing));
     if (!replaceable) return OpenInPlace(exists);
 
     std::string pattern = TemporaryPattern(target_);
-    const int fd = mkostemp(pattern.data(), O_CLOEXEC);
+    const int fd = CreateTemporary(pattern);
     if (fd < 0) {
         // Out of room on the disk: the old file must not be risked on it.
         if (exists && (errno == ENOSPC || errno == EDQUOT)) return Fail(errno, WriteStep::Open);
         return OpenInPlace(exists);
     }
-    const bool kept = exists ? KeepOwnerAndMode(fd, existing) : fchmod(fd, NewFileMode()) == 0;
-    if (!kept) {
+    // A new file is left as the system made it. An existing one must come out
+    // as it was: its owner, group and permissions, and nothing that the
+    // folder gives a new file (a default access control list).
+    const bool same = !exists || (KeepOwnerAndMode(fd, existing) && !HasAttributesOfItsOwn(pattern));
+    if (!same) {
         close(fd);
         unlink(pattern.c_str());
         return OpenInPlace(exists);
@@ -233,13 +296,35 @@ WriteResult SafeFileWriter::OpenInPlace(bool exists) {
     return {};
 }
 
-WriteResult SafeFileWriter::OpenDevice() {
+WriteResult SafeFileWriter::OpenDevice(const struct stat& existing) {
     inPlace_ = device_ = true;
-    // Without blocking: a pipe without a reader is refused at once (ENXIO)
-    // instead of hanging, and a full one is waited for with the hook.
-    fd_ = open(target_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd_ < 0) return Fail(errno, WriteStep::Open);
-    return {};
+    kind_ = S_ISFIFO(existing.st_mode)   ? TargetKind::NamedPipe
+            : S_ISSOCK(existing.st_mode) ? TargetKind::Socket
+                                         : TargetKind::Device;
+    // A socket cannot be opened at all: said as what it is.
+    if (kind_ == TargetKind::Socket) return Fail(ENXIO, WriteStep::Open);
+    if (!policy_.wait) {
+        // As a shell's redirection does: a named pipe is waited on until a
+        // reader opens it.
+        fd_ = open(target_.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+        if (fd_ < 0) return Fail(errno, WriteStep::Open);
+        return {};
+    }
+    // Without blocking, so that the program keeps breathing through the hook:
+    // a named pipe without a reader is tried again until one comes, the hook
+    // gives up, or the stall limit passes.
+    const std::int64_t start = NowMilliseconds();
+    for (;;) {
+        fd_ = open(target_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        if (fd_ >= 0) return {};
+        const int error = errno;
+        if (error != ENXIO || kind_ != TargetKind::NamedPipe) return Fail(error, WriteStep::Open);
+        if (!policy_.wait()) return Fail(ECANCELED, WriteStep::Open);
+        if (policy_.stallMilliseconds && NowMilliseconds() - start >= policy_.stallMilliseconds) {
+            return Fail(ENXIO, WriteStep::Open);
+        }
+        poll(nullptr, 0, 20);
+    }
 }
 
 int SafeFileWriter::WriteWaiting(std::string_view bytes) {

@@ -2,26 +2,43 @@
 // Writing a file so that a failure never costs what was there before, where
 // that can be had, and as a plain create-or-truncate where it cannot.
 //
+// A file the user may not write (mode 0444 for anyone but root, an immutable
+// file, a read-only file system) is refused as a plain write would refuse it,
+// and stays untouched.
+//
 // A regular file is replaced through a new file beside it: the bytes go there,
 // are flushed to disk, and only then take the old file's place, so any failure
 // (a full disk, a size limit) leaves the old file untouched and nothing
-// behind. That is done only where the result is the same as writing into the
-// file itself. The file is written in place, created or truncated, when:
+// behind. The new file is made as a plain create makes one (mode 0666 under
+// the umask and the folder's default access control list). A replacement is
+// done only where the result is the same as writing into the file itself.
+// The file is written in place, truncated, when:
 //   - it has more than one name (hard links), which a replacement would part;
-//   - it carries an access control list, which a replacement would drop;
-//   - its owner, group or permissions cannot be given to a new file;
+//   - it carries an access control list (POSIX or NFSv4) or extended
+//     attributes of the user's (user.*) or of trusted programs, which a
+//     replacement would drop (security labels do not count);
+//   - its owner, group or permissions cannot be given to a new file, or the
+//     folder would give a new file an access control list it lacks;
 //   - no new file can be made beside it (a folder the user cannot write);
 //   - the folder's sticky bit would refuse the replacement (another user's
-//     file in /tmp); or the replacement is refused when it is tried.
+//     file in /tmp); or the replacement is refused when it is tried;
+//   - it is an open file reached through /proc (/dev/stdout, /dev/fd/N).
 // A full disk when making the new file is not a reason to write in place:
 // that would risk the old content, so it is reported instead. A failure of
 // the writing itself never falls back to writing in place.
 //
 // A symbolic link keeps pointing where it did: the file it points to gets the
-// content. A target that is not a regular file (a device, a named pipe) is
-// written in place and never replaced, without blocking: between chunks, and
-// while it takes nothing, the writer calls the wait hook, and it gives up when
-// nothing has gone through for the stall limit.
+// content. A link in /proc is opened as the system opens it, never followed
+// by its text, so /dev/stdout, /dev/fd/N and a shell's >(...) reach the pipe,
+// terminal or file they stand for. A target that is not a regular file (a
+// device, a named pipe) is written in place and never replaced. Without a
+// wait hook it is opened as a shell opens it: a named pipe waits for its
+// reader. With one, nothing blocks: a named pipe without a reader is tried
+// again, and a full one is waited for, calling the hook in between, until the
+// hook gives up or nothing has happened for the stall limit. A socket cannot
+// be written, and is said to be one.
+
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <initializer_list>
@@ -32,12 +49,16 @@
 
 enum class WriteStep { None, Open, Write, Finish };
 
+// What the path turned out to be.
+enum class TargetKind { File, NamedPipe, Socket, Device };
+
 // What went wrong, where, and what it cost.
 struct WriteResult {
     int error = 0;  // an errno value, 0 when nothing went wrong
     WriteStep step = WriteStep::None;
     bool folderMissing = false;  // ENOENT because the folder itself is not there
     bool oldFileIntact = true;   // false once a file written in place was truncated
+    TargetKind target = TargetKind::File;
     bool ok() const { return error == 0; }
 };
 
@@ -72,7 +93,7 @@ public:
 
 private:
     WriteResult OpenInPlace(bool exists);
-    WriteResult OpenDevice();
+    WriteResult OpenDevice(const struct stat& existing);
     WriteResult Fail(int error, WriteStep step);
     WriteResult CopyTemporaryInPlace();
     int WriteWaiting(std::string_view bytes);
@@ -83,6 +104,7 @@ private:
     bool inPlace_ = false;
     bool device_ = false;
     bool truncated_ = false;  // a file written in place has lost its old content
+    TargetKind kind_ = TargetKind::File;
     std::string target_;
     std::string temporary_;
 };

@@ -7,6 +7,7 @@ namespace {
 
 std::string Reason(const WriteResult& result) {
     if (result.folderMissing) return "文件夹不存在。";
+    if (result.target == TargetKind::Socket) return "这是一个套接字（socket），不是文件，不能写入。";
     switch (result.error) {
     case ENOENT: return "无法在这个位置创建文件。";
     case ENOTDIR: return "路径中有一部分不是文件夹。";
@@ -19,7 +20,10 @@ std::string Reason(const WriteResult& result) {
     case EROFS: return "文件系统是只读的。";
     case ENAMETOOLONG: return "文件名太长。";
     case ELOOP: return "符号链接的层数太多。";
-    case ENXIO: return "这个命名管道没有读取方。";
+    case ENXIO:
+        return result.target == TargetKind::NamedPipe
+                   ? std::to_string(kStallSeconds) + " 秒内没有读取方打开这个命名管道。"
+                   : std::string("这个设备不存在。");
     case EPIPE: return "读取方已经关闭了管道，数据没有全部写出。";
     case ETIMEDOUT: return std::to_string(kStallSeconds) + " 秒内没有写出任何数据：读取方没有在读取。";
     case ETXTBSY: return "这个文件正在被执行，不能写入。";
