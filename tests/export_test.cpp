@@ -21,6 +21,7 @@
 #include "accounts/builder.h"
 #include "accounts/pump.h"
 #include "export/export_accounts.h"
+#include "export/write_failure.h"
 #include "gui_support.h"
 #include "pipe_reader.h"
 #include "shell/pump.h"
@@ -90,6 +91,20 @@ void TypeWithInputMethod(QWidget* target, const QString& text) {
 void Generate() {
     ModalDriver driver;
     Click(按钮1);
+}
+
+// Runs `action` the first time the window's events are handled with no
+// dialog or question up and `ready` says so: for `ready` a sign that the
+// export has begun (bytes in the pipe), this is while the export waits.
+void WhileTheExportWaits(
+    std::function<void()> action, std::function<bool()> ready = [] { return true; }) {
+    QTimer::singleShot(0, [action, ready] {
+        if (QApplication::activeModalWidget() || !ready()) {
+            WhileTheExportWaits(action, ready);
+        } else {
+            action();
+        }
+    });
 }
 
 }  // namespace
@@ -324,57 +339,95 @@ private slots:
     }
 
     void aPipeThatTakesItsTimeKeepsTheWindowLive() {
-        // The reader waits 600 ms before it reads: meanwhile the window is
-        // painted and takes typing, but a click starts no handler.
+        // The reader reads only once the window has been used during the
+        // export: meanwhile it takes typing, but a click starts no handler.
         QTemporaryDir folder;
         const QString path = folder.filePath("slow-pipe.txt");
         LoadedWindow w(kProgram);
-        SetBox(编辑框5, "10000");
+        SetBox(编辑框5, "10000");  // more than a pipe holds
         Generate();
         const QByteArray list = ReadBoxBytes(编辑框1);
-        // Made now, so that its wait starts with the export.
-        PipeReader reader(path.toStdString(), PipeReader::Manner::ReadAll, 600);
-        int ticks = 0;
-        QTimer ticker;
-        connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+        PipeReader reader(path.toStdString(), PipeReader::Manner::ReadAllOnceReleased);
+        bool usedWhileWaiting = false;
         ModalDriver driver;
-        driver.Then([&](QWidget* dialog) {
-            AcceptSaveDialog(dialog, path);
-            ticker.start(50);
-            QTimer::singleShot(200, [&] {
-                Click(按钮1);
-                QTest::keyClicks(w.control<QLineEdit>(编辑框2), "7");
-            });
+        driver.Then([&](QWidget* dialog) { AcceptSaveDialog(dialog, path); });
+        driver.Then([&](QWidget* question) {
+            WhileTheExportWaits(
+                [&] {
+                    Click(按钮1);
+                    QTest::keyClicks(w.control<QLineEdit>(编辑框2), "7");
+                    usedWhileWaiting = true;
+                    reader.Release();
+                },
+                [&] { return reader.Unread() > 0; });
+            AnswerYes(question);  // the overwrite question
         });
-        driver.Then(AnswerYes);  // the overwrite question
         Click(按钮2);
         reader.Join();
+        QVERIFY(usedWhileWaiting);
         QCOMPARE(driver.texts().last(), kSaved);
         QCOMPARE(reader.count(), static_cast<std::uint64_t>(list.size()));
-        QVERIFY2(ticks >= 5, qPrintable(QString::number(ticks)));
         QCOMPARE(ReadBoxBytes(编辑框1), list);  // no run started
         QCOMPARE(ReadBox(编辑框2), QStringLiteral("7"));
         QCOMPARE(driver.texts().count(QStringLiteral("账号生成完毕！")), 0);
     }
 
+    void aNamedPipeWaitsForItsReader() {
+        // Nobody reads the pipe when the export starts: the window waits,
+        // live, and the reader that comes then gets the whole list. (That the
+        // writer waits when it comes first, whatever the order on this run,
+        // is pinned down where the writer is tested alone.)
+        QTemporaryDir folder;
+        const QString path = folder.filePath("later-pipe.txt");
+        QVERIFY(mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+        LoadedWindow w(kProgram);
+        SetBox(编辑框5, "10000");
+        Generate();
+        const QByteArray list = ReadBoxBytes(编辑框1);
+        std::optional<PipeReader> reader;
+        ModalDriver driver;
+        driver.Then([&](QWidget* dialog) { AcceptSaveDialog(dialog, path); });
+        driver.Then([&](QWidget* question) {
+            WhileTheExportWaits([&] { reader.emplace(path.toStdString(), PipeReader::Manner::ReadAll); });
+            AnswerYes(question);
+        });
+        Click(按钮2);
+        QVERIFY(reader);
+        reader->Join();
+        QCOMPARE(driver.texts().last(), kSaved);
+        QCOMPARE(reader->count(), static_cast<std::uint64_t>(list.size()));
+    }
+
+    void closingTheWindowWhileAnExportWaits_data() {
+        QTest::addColumn<bool>("reader");  // a reader that never reads, or none at all
+        QTest::newRow("the pipe is full") << true;
+        QTest::newRow("nobody has opened the pipe") << false;
+    }
     void closingTheWindowWhileAnExportWaits() {
+        QFETCH(bool, reader);
         QTemporaryDir folder;
         const QString path = folder.filePath("stuck-pipe.txt");
-        PipeReader reader(path.toStdString(), PipeReader::Manner::NeverRead);
+        std::optional<PipeReader> stuck;
+        if (reader) {
+            stuck.emplace(path.toStdString(), PipeReader::Manner::NeverRead);
+        } else {
+            QVERIFY(mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+        }
         LoadedWindow w(kProgram);
         SetBox(编辑框5, "10000");
         Generate();
         ModalDriver driver;
-        driver.Then([&](QWidget* dialog) {
-            AcceptSaveDialog(dialog, path);
-            QTimer::singleShot(300, [&] { w.window()->close(); });
+        driver.Then([&](QWidget* dialog) { AcceptSaveDialog(dialog, path); });
+        driver.Then([&](QWidget* question) {
+            WhileTheExportWaits([&] { w.window()->close(); });
+            AnswerYes(question);
         });
-        driver.Then(AnswerYes);
         QTimer::singleShot(0, [] { Click(按钮2); });
         QElapsedTimer clock;
         clock.start();
         QCOMPARE(RunEventLoop(), 0);
-        QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+        // Ended by the close, not by the stall limit, and quietly.
+        QVERIFY2(clock.elapsed() < kStallSeconds * 1000, qPrintable(QString::number(clock.elapsed())));
         QVERIFY(driver.seen().size() == 1);  // the overwrite question, and no message after it
     }
 

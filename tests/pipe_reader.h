@@ -1,9 +1,11 @@
 #pragma once
 // A named pipe with a reader on another thread that does what it is told:
-// read everything, quit after 100 bytes, or never read at all.
+// read everything, read everything once released, quit after 100 bytes, or
+// never read at all.
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,18 +19,19 @@
 
 class PipeReader {
 public:
-    enum class Manner { ReadAll, QuitAfter100Bytes, NeverRead };
+    enum class Manner { ReadAll, ReadAllOnceReleased, QuitAfter100Bytes, NeverRead };
 
-    // Makes the pipe and opens its reading end; `delayMs` passes before the
-    // first read.
-    PipeReader(const std::string& path, Manner manner, int delayMs = 0) {
+    // Makes the pipe and opens its reading end.
+    PipeReader(const std::string& path, Manner manner) {
         mkfifo(path.c_str(), 0600);
-        thread_ = std::thread([this, path, manner, delayMs] {
+        if (manner != Manner::ReadAllOnceReleased) released_ = true;
+        thread_ = std::thread([this, path, manner] {
             // Opened without waiting for a writer; poll then waits for the
             // writer's bytes, and a read of 0 means that it has closed.
             const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK);
+            fd_ = fd;
             opened_ = true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+            while (!released_ && !stop_) std::this_thread::sleep_for(std::chrono::milliseconds(1));
             char buffer[1 << 16];
             std::size_t limit = manner == Manner::QuitAfter100Bytes ? 100 : sizeof buffer;
             while (manner != Manner::NeverRead) {
@@ -53,6 +56,13 @@ public:
         while (!opened_) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ~PipeReader() { Join(); }
+    // Lets a ReadAllOnceReleased reader start reading.
+    void Release() { released_ = true; }
+    // Bytes written into the pipe and not read yet.
+    int Unread() const {
+        int bytes = 0;
+        return fd_ >= 0 && ioctl(fd_, FIONREAD, &bytes) == 0 ? bytes : 0;
+    }
     void Join() {
         stop_ = true;
         if (thread_.joinable()) thread_.join();
@@ -62,7 +72,8 @@ public:
 
 private:
     std::thread thread_;
-    std::atomic<bool> opened_{false}, stop_{false};
+    std::atomic<bool> opened_{false}, stop_{false}, released_{false};
+    std::atomic<int> fd_{-1};
     std::uint64_t count_ = 0;
     std::string tail_;
 };
