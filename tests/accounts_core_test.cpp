@@ -2,6 +2,7 @@
 // no window: the pump is counted, not run.
 
 #include <gtest/gtest.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -141,13 +142,27 @@ TEST_F(Random, RangeRules) {
 }
 
 TEST(RandomClock, TickSourceCountsMilliseconds) {
-    // Over a sleep of 50 ms a millisecond count moves by about 50: a clock
-    // that stands still fails the first check, one in microseconds the second.
-    const std::uint32_t before = MonotonicTickCount();
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    const std::uint32_t elapsed = MonotonicTickCount() - before;
-    EXPECT_GE(elapsed, 40u);
-    EXPECT_LE(elapsed, 1000u);
+    // The tick count is the monotonic clock in milliseconds, read coarsely:
+    // between two fine readings taken around it, give or take the coarse
+    // clock's step. A clock that stands still, or one that counts in
+    // microseconds, falls outside once the readings are apart.
+    timespec step{};
+    clock_getres(CLOCK_MONOTONIC_COARSE, &step);
+    const std::int64_t stepMs = step.tv_sec * 1000 + step.tv_nsec / 1000000 + 1;
+    const auto fineMs = [] {
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+    };
+    for (int reading = 0; reading < 3; ++reading) {
+        const std::int64_t before = fineMs();
+        const std::uint32_t tick = MonotonicTickCount();
+        const std::int64_t after = fineMs();
+        const auto low = static_cast<std::uint32_t>(before - stepMs), high = static_cast<std::uint32_t>(after);
+        EXPECT_LE(static_cast<std::uint32_t>(tick - low), static_cast<std::uint32_t>(high - low))
+            << tick << " outside " << before << " - " << stepMs << " .. " << after;
+        std::this_thread::sleep_for(std::chrono::milliseconds(4 * stepMs));
+    }
 }
 
 TEST_F(Fragments, FixedTickExample) {
