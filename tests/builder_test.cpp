@@ -1,6 +1,7 @@
 // "生成账号" on the real window: the format check, the lines, the status line
 // and what the user does during a run.
 
+#include <QClipboard>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -13,6 +14,7 @@
 #include "gui_support.h"
 #include "shell/handler_nesting.h"
 #include "shell/label.h"
+#include "shell/list_box.h"
 #include "shell/pump.h"
 #include "text/number.h"
 
@@ -263,6 +265,54 @@ private slots:
         QCOMPARE(Lines(saved).size(), 2);
         QVERIFY(ReadBoxBytes(编辑框1).startsWith(saved));
         QCOMPARE(Lines(ReadBoxBytes(编辑框1)).size(), 5);
+    }
+
+    void aFullListEndsTheRunAndKeepsEveryLine() {
+        // The toolkit's document breaks past 2^31 - 1 characters; the list
+        // stops short of its limit. On a list with a small limit: the run
+        // ends with a message that names the limit, every line made so far is
+        // whole in the list, and the list can be exported.
+        static_assert(ListBox::kMostCharacters < 2147483647 - (1 << 20), "room below the document's own limit");
+        QTemporaryDir folder;
+        LoadedWindow w(kProgram);
+        w.control<ListBox>(编辑框1)->SetMostCharacters(1000);
+        SetFormat("10", "", "", "1000");  // 12 characters a line: full after 83
+        ModalDriver driver;
+        Click(按钮1);
+        QCOMPARE(driver.texts().size(), 1);
+        QVERIFY2(driver.texts().first().startsWith(QStringLiteral("列表已满：列表最多能容纳 1000 个字符")),
+                 qPrintable(driver.texts().first()));
+        const QByteArray list = ReadBoxBytes(编辑框1);
+        const QList<QByteArray> lines = Lines(list);
+        QCOMPARE(lines.size(), 1000 / 12);
+        for (const QByteArray& line : lines) QCOMPARE(line.size(), 10);
+        QVERIFY(list.endsWith("\r\n"));
+        const QString path = folder.filePath("full.txt");
+        ModalDriver exporting;
+        exporting.Then([&](QWidget* dialog) { AcceptSaveDialog(dialog, path); });
+        Click(按钮2);
+        QCOMPARE(exporting.texts(), QStringList{QStringLiteral("数据导出成功！")});
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), list);
+    }
+
+    void aPasteThatWouldOverfillTheListIsRefused() {
+        LoadedWindow w(kProgram);
+        auto* box = w.control<ListBox>(编辑框1);
+        box->SetMostCharacters(100);
+        SetBox(编辑框1, QString(60, 'a'));
+        QApplication::clipboard()->setText(QString(50, 'b'));
+        box->moveCursor(QTextCursor::End);
+        ModalDriver driver;
+        box->paste();
+        QCOMPARE(driver.texts().size(), 1);
+        QVERIFY(driver.texts().first().startsWith(QStringLiteral("列表已满")));
+        QCOMPARE(ReadBox(编辑框1), QString(60, 'a'));
+        // A paste that replaces a selection has that much more room.
+        box->selectAll();
+        box->paste();
+        QCOMPARE(ReadBox(编辑框1), QString(50, 'b'));
     }
 
     void statusLineAsPainted() {

@@ -33,7 +33,8 @@ bool ReadCount(int box, std::int32_t& count) {
     return true;
 }
 
-// One account and its line; false when the window went away meanwhile.
+// One account and its line; false when the window went away meanwhile or the
+// list has no room for the line.
 bool AppendAccount(std::int32_t number) {
     std::int32_t letters = 0, hanzi = 0, digits = 0;
     if (!ReadCount(0, letters)) return false;
@@ -68,7 +69,9 @@ void GenerateAccounts() {
     if (!ReadText(编辑框5, countText)) return;
     const std::int32_t count = TextToInt(countText);
     for (std::int32_t number = 1; number <= count; ++number) {
-        if (!AppendAccount(number)) return;  // the window was closed: end quietly
+        // The window was closed, or the list is full (the user has been told,
+        // and every line made so far is in it): end quietly.
+        if (!AppendAccount(number)) return;
         if (number == count) break;          // count may be the largest int
     }
 

@@ -76,7 +76,7 @@ bool AppendText(EditBoxName editBox, const Text& text) {
     MainWindow::Control* control = Find(editBox.text, ControlKind::EditBox);
     if (!control) return false;
     if (auto* list = qobject_cast<ListBox*>(control->widget)) {
-        list->Append(ToQString(text));
+        if (!list->Append(ToQString(text))) return false;
     } else {
         auto* line = As<QLineEdit>(control, editBox.text);
         const int cursor = line->cursorPosition();

@@ -17,6 +17,9 @@ bool WriteText(EditBoxName editBox, const Text& text);
 // Adds the text at the end, as writing ReadText's result followed by it would,
 // but in time that does not grow with the content, and without moving the
 // view or the caret. The box is repainted at most about 60 times a second.
+// False, as for a closed window, also when the multi-line box is full: the
+// text is not added and the user has been told (shell/list_box.h), so the
+// caller can end its work as quietly as for a closed window.
 bool AppendText(EditBoxName editBox, const Text& text);
 
 // The new caption is painted at the next processing of events, at most about

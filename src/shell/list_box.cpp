@@ -6,10 +6,12 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <string>
 
 #include "shell/edit_look.h"
 #include "shell/line_breaks.h"
 #include "shell/memory.h"
+#include "shell/message.h"
 #include "text/cp936.h"
 
 namespace {
@@ -81,9 +83,19 @@ void ListBox::Replace(const QString& text) {
     setPlainText(text);
 }
 
-void ListBox::Append(const QString& text) {
+bool ListBox::Append(const QString& text) {
+    if (!HasRoom(Held(), text.size(), most_)) {
+        SayFull();
+        return false;
+    }
     pending_ += text;
     clock_.Request(this);
+    return true;
+}
+
+void ListBox::SayFull() const {
+    ShowMessage(ProgramText("列表已满：列表最多能容纳 " + std::to_string(most_) +
+                            " 个字符（UTF-16 单元），这段文字放不下，没有加入。\n列表里原有的内容都在，可以导出。"));
 }
 
 namespace {
@@ -155,5 +167,11 @@ void ListBox::insertFromMimeData(const QMimeData* source) {
     }
     QMimeData plain;
     plain.setText(WithPlainLineBreaks(source->text()));
+    // What the paste replaces makes room for it.
+    const qsizetype replaced = textCursor().selectionEnd() - textCursor().selectionStart();
+    if (!HasRoom(Held() - replaced, plain.text().size(), most_)) {
+        SayFull();
+        return;
+    }
     QPlainTextEdit::insertFromMimeData(&plain);
 }
