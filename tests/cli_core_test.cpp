@@ -98,7 +98,9 @@ TEST(ParseEncoding, NamesAndAliasesInAnyCase) {
 }
 
 TEST(DomainProblem, NoLineBreakAndNoControlCharacter) {
-    for (const char* good : {"163.com", "", "例子.中国", "a b", "ä.de"}) EXPECT_FALSE(DomainProblem(good)) << good;
+    for (const char* good : {"163.com", "", "例子.中国", "a b", "ä.de", "a\u00A0b"}) {
+        EXPECT_FALSE(DomainProblem(good)) << good;
+    }
     struct Case {
         const char* domain;
         const char* says;
@@ -111,6 +113,10 @@ TEST(DomainProblem, NoLineBreakAndNoControlCharacter) {
          "c",
          "control character (U+0001)"},
         {"a\x7F", "control character (U+007F)"},
+        {"x\u009B2Jy", "control character (U+009B)"},  // a terminal's CSI
+        {"a\u0080", "control character (U+0080)"},
+        {"a\u009F", "control character (U+009F)"},
+        {"a\u0085", "line break (U+0085)"},
     };
     for (const Case& c : bad) {
         const auto problem = DomainProblem(c.domain);

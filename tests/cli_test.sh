@@ -75,13 +75,22 @@ for argument in "--domain=$(printf '\xff')" "--output=$(printf 'a\xfe')" "$(prin
     check "an argument that is not UTF-8 is bad use ($(printf %q "$argument"))" test "$status" = 2 -a ! -s "$work/out"
 done
 
-for domain in $'a\r\nb' $'a\nb' $'a\tb\x01c' $'a\x7f'; do
+for domain in $'a\r\nb' $'a\nb' $'a\tb\x01c' $'a\x7f' $'x\u009b2Jy' $'a\u0080'; do
     run --count 2 --domain "$domain"
     check "a domain with $(printf %q "$domain") is bad use" \
         bash -c "test $status = 2 && test ! -s '$work/out' && grep -q 'invalid domain for --domain' '$work/err'"
 done
 run --count 2 --domain "ä.de"
 check "a domain that GBK cannot hold is refused in GBK" test "$status" = 2
+# What the user typed is shown in a message, but never a control or
+# direction character as it is.
+for arguments in "-n|"$'\e[2J' "--domain|"$'\u202e.com' "-o|"$'missing/a\u202eb'; do
+    run "${arguments%%|*}" "${arguments#*|}"
+    check "a message shows $(printf %q "${arguments#*|}") by its codes" \
+        bash -c "! LC_ALL=C grep -qP '\x1b|\xe2\x80\xae' '$work/err' && grep -qE '<U\+001B>|U\+202E' '$work/err'"
+done
+"$cli" $'--\e[31m' 2>"$work/err"
+check "an unknown option is shown by its codes" grep -q "unrecognized or ambiguous option '--<U+001B>\[31m'" "$work/err"
 run --count 2 --domain "ä.de" --encoding utf-8
 check "and taken in UTF-8" test "$status" = 0 -a "$(grep -c 'ä.de' "$work/out")" = 2
 
@@ -215,7 +224,7 @@ for option in -V --version; do
     check "$option shows the version and the licence" \
         bash -c "grep -q '^account-generator-cli [0-9]' '$work/out' && grep -q 'License: MIT' '$work/out'"
 done
-for bad in "--bogus" "--count" "extra" "--seed -1" "--seed 4294967296"; do
+for bad in "--bogus" "--count" "extra" "--seed -1" "--seed 4294967296" "--help=1" "-x" "-n"; do
     # shellcheck disable=SC2086
     run $bad
     check "bad use '$bad': status 2 and a hint" bash -c "test $status = 2 && grep -q -- '--help' '$work/err'"

@@ -537,16 +537,26 @@ private slots:
         QCOMPARE(ReadBox(编辑框1), list);  // nothing lost
     }
 
+    void characterOutsideCodePage936IsRefused_data() {
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QString>("shown");  // how the message names the character
+        QTest::newRow("a letter") << QStringLiteral("abc\r\n中文ä\r\n") << QStringLiteral("“ä”(U+00E4)");
+        // Shown raw, it would turn the message around.
+        QTest::newRow("a right-to-left override")
+            << QStringLiteral("abc\r\n中文\u202E\r\n") << QStringLiteral("字符U+202E无法");
+    }
     void characterOutsideCodePage936IsRefused() {
+        QFETCH(QString, list);
+        QFETCH(QString, shown);
         QTemporaryDir folder;
         LoadedWindow w(kProgram);
-        const QString list = QStringLiteral("abc\r\n中文ä\r\n");
         SetBox(编辑框1, list);
         const QString path = folder.filePath("refused.txt");
         const QStringList texts = ExportTo(path);
         QCOMPARE(texts.size(), 1);
         QVERIFY2(texts[0].contains(QStringLiteral("第 2 行")), qPrintable(texts[0]));
-        QVERIFY2(texts[0].contains(QStringLiteral("“ä”(U+00E4)")), qPrintable(texts[0]));
+        QVERIFY2(texts[0].contains(shown), qPrintable(texts[0]));
+        QVERIFY(!texts[0].contains(QChar(0x202E)));
         QVERIFY(!QFile::exists(path));
         QCOMPARE(ReadBox(编辑框1), list);
     }

@@ -266,6 +266,41 @@ TEST(Cp936, FindUnsavable) {
     EXPECT_EQ(DescribeCharacter(U'ä'), "“ä”(U+00E4)");
 }
 
+TEST(Cp936, MessagesNeverShowControlOrDirectionCharactersRaw) {
+    struct Case {
+        char32_t c;
+        bool hidden;
+        const char* described;
+    } cases[] = {
+        {U'ä', false, "“ä”(U+00E4)"},
+        {U'中', false, "“中”(U+4E2D)"},
+        {0x00A0, false, "“\u00A0”(U+00A0)"},
+        {0x0009, true, "U+0009"},
+        {0x001B, true, "U+001B"},
+        {0x007F, true, "U+007F"},
+        {0x0085, true, "U+0085"},
+        {0x009B, true, "U+009B"},
+        {0x061C, true, "U+061C"},
+        {0x200E, true, "U+200E"},
+        {0x200F, true, "U+200F"},
+        {0x202A, true, "U+202A"},
+        {0x202E, true, "U+202E"},
+        {0x2066, true, "U+2066"},
+        {0x2069, true, "U+2069"},
+        {0x2028, false, "“\u2028”(U+2028)"},
+        {0xD800, false, "U+D800"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(IsHiddenInMessages(c.c), c.hidden) << std::hex << c.c;
+        EXPECT_EQ(DescribeCharacter(c.c), c.described) << std::hex << c.c;
+    }
+    EXPECT_EQ(ShowableInMessages("a\u202Eb.txt"), "a<U+202E>b.txt");
+    EXPECT_EQ(ShowableInMessages("\x1B[2J\u009B1m"), "<U+001B>[2J<U+009B>1m");
+    EXPECT_EQ(ShowableInMessages("中文 ä"), "中文 ä");
+    EXPECT_EQ(ShowableInMessages("a\xFF\xC3"), "a<\\xFF><\\xC3>");           // not UTF-8: each byte as its code
+    EXPECT_EQ(ShowableInMessages("\xED\xA0\x80"), "<\\xED><\\xA0><\\x80>");  // a surrogate
+}
+
 TEST(Cp936, Utf8) {
     EXPECT_EQ(ProgramText("账号生成完毕！").view(), "\xD5\xCB\xBA\xC5\xC9\xFA\xB3\xC9\xCD\xEA\xB1\xCF\xA3\xA1");
     EXPECT_EQ(Cp936ToUtf8("cfr\xD8\xB7\xDA\xCD\x34\x38\x36\x32"), "cfr胤谕4862");

@@ -32,7 +32,10 @@ const option kOptions[] = {
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
 };
-constexpr const char* kShortOptions = "n:o:e:s:uj:qhV";
+// The leading ':' has getopt_long tell a missing argument from an unknown
+// option, and say neither itself: the messages are ours, so that an option
+// as typed is shown safely.
+constexpr const char* kShortOptions = ":n:o:e:s:uj:qhV";
 
 void TryHelp() { std::fprintf(stderr, "Try '%s --help' for more information.\n", kProgramName); }
 
@@ -187,7 +190,8 @@ std::optional<std::string> DomainProblem(std::string_view utf8) {
     if (!text) return std::string("text that is not UTF-8");
     for (const char16_t c : DecodeCp936(text->view())) {
         const bool lineBreak = c == u'\n' || c == u'\r' || c == u'\u0085' || c == u'\u2028' || c == u'\u2029';
-        if (lineBreak || c < 0x20 || c == 0x7F) {
+        const bool control = c < 0x20 || (c >= 0x7F && c <= 0x9F);  // general category Cc
+        if (lineBreak || control) {
             char code[16];
             std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
             return std::string(lineBreak ? "a line break" : "a control character") + " (" + code + ")";
@@ -200,12 +204,13 @@ ParseOutcome ParseCommandLine(int argc, char** argv, CliOptions& options) {
     for (int i = 1; i < argc; ++i) {
         if (!TextFromUtf8(argv[i])) return BadUse("argument " + std::to_string(i) + " is not valid UTF-8");
     }
-    opterr = 1;
+    opterr = 0;
     optind = 1;
     auto count = [](const char* option, const char* text, std::int32_t& into) {
         const std::optional<std::int32_t> value = ParseCount(text);
         if (!value) {
-            std::fprintf(stderr, "%s: invalid count for %s: '%s'\n", kProgramName, option, text);
+            std::fprintf(stderr, "%s: invalid count for %s: '%s'\n", kProgramName, option,
+                         ShowableInMessages(text).c_str());
             TryHelp();
             return false;
         }
@@ -250,14 +255,15 @@ ParseOutcome ParseCommandLine(int argc, char** argv, CliOptions& options) {
         case 'e':
             options.encoding = ParseEncoding(optarg);
             if (!options.encoding) {
-                return BadUse("invalid encoding for " + name + ": '" + optarg +
+                return BadUse("invalid encoding for " + name + ": '" + ShowableInMessages(optarg) +
                               "'\nValid encodings are: gbk (cp936, windows-936), utf-8 (utf8)");
             }
             break;
         case 's': {
             const auto seed = ParseWholeNumber(optarg, 4294967295u);
             if (!seed) {
-                return BadUse("invalid seed for " + name + ": '" + optarg + "' (a number from 0 to 4294967295)");
+                return BadUse("invalid seed for " + name + ": '" + ShowableInMessages(optarg) +
+                              "' (a number from 0 to 4294967295)");
             }
             options.seed = static_cast<std::uint32_t>(*seed);
             break;
@@ -265,21 +271,22 @@ ParseOutcome ParseCommandLine(int argc, char** argv, CliOptions& options) {
         case kOffset:
             options.offset = ParseWholeNumber(optarg, std::numeric_limits<std::uint64_t>::max());
             if (!options.offset) {
-                return BadUse("invalid offset for " + name + ": '" + optarg +
+                return BadUse("invalid offset for " + name + ": '" + ShowableInMessages(optarg) +
                               "' (a number from 0 to 18446744073709551615)");
             }
             break;
         case kShard:
             options.shard = ParseShard(optarg);
             if (!options.shard) {
-                return BadUse("invalid shard for " + name + ": '" + optarg + "' (I/N, whole numbers, 1 <= I <= N)");
+                return BadUse("invalid shard for " + name + ": '" + ShowableInMessages(optarg) +
+                              "' (I/N, whole numbers, 1 <= I <= N)");
             }
             break;
         case 'j': {
             const auto jobs = ParseWholeNumber(optarg, kMostJobs);
             if (!jobs || *jobs == 0) {
-                return BadUse("invalid number of jobs for " + name + ": '" + optarg + "' (a number from 1 to " +
-                              std::to_string(kMostJobs) + ")");
+                return BadUse("invalid number of jobs for " + name + ": '" + ShowableInMessages(optarg) +
+                              "' (a number from 1 to " + std::to_string(kMostJobs) + ")");
             }
             options.jobs = static_cast<unsigned>(*jobs);
             break;
@@ -288,11 +295,33 @@ ParseOutcome ParseCommandLine(int argc, char** argv, CliOptions& options) {
         case 'q': options.quiet = true; break;
         case 'h': return ParseOutcome::Help;
         case 'V': return ParseOutcome::Version;
-        default:  // getopt_long has said what is wrong
-            TryHelp();
-            return ParseOutcome::BadUse;
+        case ':':
+        case '?': {
+            // The option as typed: a long one is its word (getopt_long has
+            // moved past it; an unknown one leaves optopt 0), a short one its
+            // letter.
+            const char* word = argv[optind - 1];
+            const bool longOption = option == ':' ? std::strncmp(word, "--", 2) == 0 : optopt == 0;
+            const std::string letter(1, static_cast<char>(optopt));
+            const std::string shown =
+                ShowableInMessages(longOption ? std::string(word, std::strcspn(word, "=")) : letter);
+            if (option == ':') {
+                return BadUse(longOption ? "option '" + shown + "' requires an argument"
+                                         : "option requires an argument -- '" + shown + "'");
+            }
+            // An option that takes no argument, given one ("--help=3"): known,
+            // so optopt holds its value.
+            for (const struct option* known = kOptions; known->name; ++known) {
+                if (known->has_arg == no_argument && known->val == optopt) {
+                    return BadUse(std::string("option '--") + known->name + "' doesn't allow an argument");
+                }
+            }
+            return BadUse(longOption ? "unrecognized or ambiguous option '" + shown + "'"
+                                     : "invalid option -- '" + shown + "'");
+        }
+        default: return BadUse("unrecognized option");
         }
     }
-    if (optind < argc) return BadUse(std::string("unexpected argument '") + argv[optind] + "'");
+    if (optind < argc) return BadUse("unexpected argument '" + ShowableInMessages(argv[optind]) + "'");
     return ParseOutcome::Run;
 }

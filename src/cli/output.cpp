@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "text/cp936.h"
+
 Output::Output(std::optional<std::string> path, std::optional<std::string> convertTo)
     : path_(std::move(path)), buffer_(new char[kBufferBytes]), at_(buffer_.get()), end_(buffer_.get() + kBufferBytes) {
     if (convertTo) {
@@ -23,7 +25,9 @@ int Output::Open() {
     return fileFailure_.error;
 }
 
-std::string Output::Where() const { return path_ ? "'" + *path_ + "'" : std::string("standard output"); }
+std::string Output::Where() const {
+    return path_ ? "'" + ShowableInMessages(*path_) + "'" : std::string("standard output");
+}
 
 std::string Output::Describe(int error) const {
     std::string message = "cannot write " + Where() + ": ";

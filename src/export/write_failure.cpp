@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "text/cp936.h"
+
 namespace {
 
 std::string Reason(const WriteResult& result) {
@@ -36,7 +38,8 @@ std::string Reason(const WriteResult& result) {
 
 }  // namespace
 
-std::string DescribeWriteFailure(const std::string& path, const WriteResult& result) {
+std::string DescribeWriteFailure(const std::string& rawPath, const WriteResult& result) {
+    const std::string path = ShowableInMessages(rawPath);
     std::string message;
     switch (result.step) {
     case WriteStep::Write: message = "数据导出失败：写入文件“" + path + "”时出错。\n"; break;

@@ -49,5 +49,13 @@ std::optional<Text> TextFromUtf8(std::string_view utf8);
 Text ProgramText(std::string_view utf8);
 
 std::string Cp936ToUtf8(std::string_view bytes);
-// "U+00E4" and the character itself in UTF-8, for messages.
+// Characters that a message must never show as they are: the control
+// characters (general category Cc) and the bidirectional formatting
+// characters, which would act on the terminal or turn the message around.
+bool IsHiddenInMessages(char32_t codePoint);
+// "“ä”(U+00E4)": the character itself in UTF-8 and its code, for messages;
+// just "U+202E" for a character that IsHiddenInMessages.
 std::string DescribeCharacter(char32_t codePoint);
+// UTF-8 text for a message: each character that IsHiddenInMessages as
+// "<U+202E>", and each byte that is not UTF-8 as "<\xFF>"; the rest as it is.
+std::string ShowableInMessages(std::string_view utf8);
