@@ -434,10 +434,10 @@ private slots:
         QCOMPARE(ReadBox(编辑框1), afterRun + QStringLiteral("morelate\r\n"));
     }
 
-    void altWithALetterOrDigitDoesNothing_data() {
+    void altWithAKeyThatTypesDoesNothing_data() {
         ControlRows({编辑框5.text, 编辑框1.text, 编辑框6.text, 选择框1.text, 按钮1.text});
     }
-    void altWithALetterOrDigitDoesNothing() {
+    void altWithAKeyThatTypesDoesNothing() {
         QFETCH(QString, control);
         LoadedWindow w(kCounting);
         QWidget* target = FocusOn(w, control);
@@ -445,12 +445,38 @@ private slots:
         const QString before = ReadBox(编辑框5) + ReadBox(编辑框1) + ReadBox(编辑框6);
         for (Qt::Key key : {Qt::Key_5, Qt::Key_A, Qt::Key_Z, Qt::Key_0}) QTest::keyClick(target, key, Qt::AltModifier);
         QTest::keyClick(target, Qt::Key_A, Qt::AltModifier | Qt::ShiftModifier);
+        // Keys that type punctuation, as the keyboard sends them: the key and
+        // its text.
+        const std::pair<Qt::Key, const char*> punctuation[] = {
+            {Qt::Key_Minus, "-"},     {Qt::Key_Period, "."},      {Qt::Key_Comma, ","},     {Qt::Key_Slash, "/"},
+            {Qt::Key_Equal, "="},     {Qt::Key_BracketLeft, "["}, {Qt::Key_Semicolon, ";"}, {Qt::Key_Apostrophe, "'"},
+            {Qt::Key_QuoteLeft, "`"}, {Qt::Key_Backslash, "\\"},  {Qt::Key_Space, " "},
+        };
+        for (const auto& [key, text] : punctuation) {
+            QTest::sendKeyEvent(QTest::Click, target, key, QString::fromLatin1(text), Qt::AltModifier);
+        }
+        QTest::sendKeyEvent(QTest::Click, target, Qt::Key_At, QStringLiteral("@"), Qt::AltModifier | Qt::ShiftModifier);
         QCOMPARE(ReadBox(编辑框5) + ReadBox(编辑框1) + ReadBox(编辑框6), before);
         int checked = -1;
         ReadChecked(选择框1, checked);
         QCOMPARE(checked, 0);
         QCOMPARE(g_generateClicks + g_exportClicks, 0);
         QCOMPARE(FocusName(), control);
+    }
+
+    void altGrStillTypes() {
+        // The third level of German or Polish keys: AltGr+Q is "@", AltGr+A
+        // is "ą". X11 reports it without the Alt modifier; some systems as
+        // Ctrl+Alt.
+        LoadedWindow w(kCounting);
+        QWidget* target =
+            FocusOn(w, QString::fromUtf8(编辑框6.text.data(), static_cast<qsizetype>(编辑框6.text.size())));
+        SetBox(编辑框6, QString());
+        QTest::sendKeyEvent(QTest::Click, target, Qt::Key_At, QStringLiteral("@"), Qt::GroupSwitchModifier);
+        QTest::sendKeyEvent(QTest::Click, target, Qt::Key_A, QStringLiteral("ą"), Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Click, target, Qt::Key_E, QStringLiteral("€"),
+                            Qt::ControlModifier | Qt::AltModifier);
+        QCOMPARE(ReadBox(编辑框6), QStringLiteral("@ą€"));
     }
 
     void everyLineBreakInTheListReadsAsCrLf_data() {

@@ -160,12 +160,17 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     }
     auto* key = static_cast<QKeyEvent*>(event);
     const bool press = event->type() == QEvent::KeyPress;
-    // Alt with a letter or a digit is no mnemonic here (no caption has one)
-    // and types nothing; the window system's own Alt keys (Alt+F4, Alt+Space)
-    // never come this way.
+    // Alt with any key that types is no mnemonic here (no caption has one)
+    // and types nothing, as in a standard edit box: not "-" before a count,
+    // not "@" with Shift. AltGr (the third level of German or Polish keys)
+    // comes without the Alt modifier, or with Ctrl where a system reports it
+    // as Ctrl+Alt, and still types. The window system's own Alt keys (Alt+F4,
+    // Alt+Space) never come this way, and keys that type nothing pass.
+    const QString typed = key->text();
+    const bool types = !typed.isEmpty() && std::all_of(typed.begin(), typed.end(), [](QChar c) { return c.isPrint(); });
     const bool letterOrDigit =
         (key->key() >= Qt::Key_A && key->key() <= Qt::Key_Z) || (key->key() >= Qt::Key_0 && key->key() <= Qt::Key_9);
-    if (letterOrDigit && (key->modifiers() & Qt::AltModifier) && !(key->modifiers() & Qt::ControlModifier)) {
+    if ((types || letterOrDigit) && (key->modifiers() & Qt::AltModifier) && !(key->modifiers() & Qt::ControlModifier)) {
         return true;
     }
     switch (key->key()) {
