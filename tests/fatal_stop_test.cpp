@@ -24,6 +24,7 @@
 #include "gui_support.h"
 #include "shell/app.h"
 #include "shell/controls.h"
+#include "shell/handler_nesting.h"
 #include "shell/memory.h"
 #include "shell/pump.h"
 #include "text/text.h"
@@ -99,14 +100,52 @@ int Child(int argc, char** argv, const QString& how, std::size_t limit) {
         });
         return RunEventLoop();
     }
+    if (how == "nested-clicks") {
+        // A run of 20,000 accounts, and inside it a click on "生成账号" each time
+        // events are handled, five in all: five runs nested in the first.
+        SetBox(编辑框5, QStringLiteral("20000"));
+        QTimer::singleShot(0, [] {
+            ModalDriver driver;  // answers each "账号生成完毕！"
+            // A timer does not fire inside its own slot: each click arms the
+            // next one before it starts its run.
+            int clicks = 0;
+            std::function<void()> nest = [&] {
+                if (++clicks > 5) return;
+                QTimer::singleShot(0, nest);
+                Click(按钮1);
+            };
+            QTimer::singleShot(0, nest);
+            Click(按钮1);
+            std::fprintf(stdout, "deepest: %d\n", HandlerNesting::DeepestLevel());
+            std::fflush(stdout);
+            CurrentMainWindow()->close();
+        });
+        return RunEventLoop();
+    }
     QTimer::singleShot(0, [how] {
-        if (how == "crash-after-failed-allocation" || how == "plain-crash") {
+        if (how.startsWith("crash-after") || how == "plain-crash") {
             // As the toolkit's unchecked code meets a failed allocation: a
-            // null block, then a crash.
-            if (how != "plain-crash") {
+            // null block, then a crash. Or a failure that its caller coped
+            // with, work going on, and a crash much later.
+            // Decided first: comparing texts allocates, and nothing may
+            // between the failure and the crash that follows it at once.
+            const bool fail = how != "plain-crash";
+            const bool nothrow = how == "crash-after-handled-nothrow-new";
+            const bool goOn = how.startsWith("crash-after-handled");
+            if (fail) {
                 LimitAddressSpaceTo(AddressSpace("VmSize:") + (64u << 20));
-                void* volatile block = std::malloc(std::size_t(1) << 30);
-                if (block) std::free(block);
+                if (nothrow) {
+                    char* volatile block = new (std::nothrow) char[std::size_t(1) << 30];
+                    delete[] block;
+                } else {
+                    void* volatile block = std::malloc(std::size_t(1) << 30);
+                    if (block) std::free(block);
+                }
+            }
+            if (goOn) {
+                std::string goesOn(4096, 'x');  // later, unrelated work
+                std::fprintf(stdout, "went on: %zu\n", goesOn.size());
+                std::fflush(stdout);
             }
             raise(SIGSEGV);
             return;
@@ -136,8 +175,15 @@ struct Outcome {
     QString out, err;
 };
 
-Outcome RunChild(const QStringList& arguments, int timeoutMs = 120000) {
+// `stackBytes`: the child's stack limit (ulimit -s), 0 to leave it.
+Outcome RunChild(const QStringList& arguments, int timeoutMs = 120000, rlim_t stackBytes = 0) {
     QProcess child;
+    if (stackBytes) {
+        child.setChildProcessModifier([stackBytes] {
+            const rlimit stack{stackBytes, stackBytes};
+            setrlimit(RLIMIT_STACK, &stack);
+        });
+    }
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
     env.insert("ASAN_OPTIONS", "allocator_may_return_null=1:detect_leaks=0");
@@ -194,9 +240,28 @@ private slots:
         QCOMPARE(afterFailure.exitCode, 255);
         QVERIFY2(afterFailure.err.contains(QStringLiteral("内存不足：无法分配 1073741824 字节")),
                  qPrintable(afterFailure.err));
-        // Any other crash is not dressed up as something else.
-        const Outcome plain = RunChild({"--child", "plain-crash"});
-        QVERIFY(plain.signalled);
+        // Any other crash is not dressed up as something else: one with no
+        // failure before it, or one long after a failure that was coped with.
+        for (const char* how : {"plain-crash", "crash-after-handled-malloc", "crash-after-handled-nothrow-new"}) {
+            const Outcome crash = RunChild({"--child", how});
+            QVERIFY2(crash.signalled, how);
+            QVERIFY2(!crash.err.contains(QStringLiteral("内存不足")), qPrintable(crash.err));
+        }
+    }
+
+    void nestedClicksOnASmallStack_data() {
+        QTest::addColumn<int>("stackKiB");
+        QTest::newRow("ulimit -s 1024") << 1024;
+        QTest::newRow("the usual 8 MiB") << 8192;
+    }
+    void nestedClicksOnASmallStack() {
+        // The room kept free for the deepest run is in proportion to the
+        // stack: a small stack that runs the window takes the first click and
+        // nested ones too.
+        QFETCH(int, stackKiB);
+        const Outcome child = RunChild({"--child", "nested-clicks"}, 120000, rlim_t(stackKiB) << 10);
+        QVERIFY2(!child.signalled && child.exitCode == 0, qPrintable(child.err));
+        QVERIFY2(child.out.contains(QStringLiteral("deepest: 6")), qPrintable(child.out));
     }
 
     void noDisplayIsAClearStop_data() {

@@ -54,9 +54,10 @@ HandlerNesting::HandlerNesting() {
         nesting.perLevel = std::max<std::size_t>(nesting.perLevel, nesting.entries.back() - sp);
     }
     if (nesting.stack.size) {
-        // A quarter of the stack, and never less than 1 MiB, stays free
-        // beside the level about to start.
-        const std::size_t margin = std::max<std::size_t>(nesting.stack.size / 4, std::size_t(1) << 20);
+        // A quarter of the stack stays free beside the level about to start:
+        // in proportion, so that a small stack that runs the window at all
+        // still takes the first click and some nested ones.
+        const std::size_t margin = nesting.stack.size / 4;
         const std::size_t left = sp > nesting.stack.lowest ? sp - nesting.stack.lowest : 0;
         if (left < margin + nesting.perLevel) return;
     }

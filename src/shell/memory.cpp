@@ -27,7 +27,21 @@ std::string Report(std::size_t requested) {
     return requested ? "内存不足：无法分配 " + std::to_string(requested) + " 字节。" : "内存不足。";
 }
 
-void NoteFailedRequest(std::size_t size) { g_lastFailedRequest.store(size ? size : 1, std::memory_order_relaxed); }
+// Whether the last allocation failed, with none granted since: only then can
+// a crash be the toolkit going on with the null block it got. A program that
+// coped with a failure (a nothrow new, a malloc whose caller checks) goes on
+// allocating, and a crash after that is a crash.
+std::atomic<bool> g_failureOutstanding{false};
+
+void NoteFailedRequest(std::size_t size) {
+    g_lastFailedRequest.store(size ? size : 1, std::memory_order_relaxed);
+    g_failureOutstanding.store(true, std::memory_order_relaxed);
+}
+
+void NoteGranted() {
+    if (g_failureOutstanding.load(std::memory_order_relaxed))
+        g_failureOutstanding.store(false, std::memory_order_relaxed);
+}
 
 // The report for a signal handler: no allocation, no locale, one write.
 void WriteReport(std::size_t requested) {
@@ -59,7 +73,7 @@ void WriteReport(std::size_t requested) {
 // ends as that does; any other crash stays a crash.
 void OnCrash(int signal) {
     const std::size_t requested = LastFailedRequest();
-    if (requested) {
+    if (requested && g_failureOutstanding.load(std::memory_order_relaxed)) {
         WriteReport(requested);
         _exit(255);
     }
@@ -140,7 +154,7 @@ void StopForLackOfMemory(std::size_t requested) {
 
 // Every allocation by new records the size it could not get, then throws.
 void* operator new(std::size_t size) {
-    if (void* block = std::malloc(size ? size : 1)) return block;
+    if (void* block = std::malloc(size ? size : 1)) return NoteGranted(), block;
     NoteFailedRequest(size);
     throw std::bad_alloc();
 }
@@ -157,6 +171,7 @@ void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
     void* block = std::malloc(size ? size : 1);
     if (!block) NoteFailedRequest(size);
+    if (block) NoteGranted();
     return block;
 }
 void* operator new[](std::size_t size, const std::nothrow_t& nothrow) noexcept { return ::operator new(size, nothrow); }
@@ -184,18 +199,21 @@ void __libc_free(void* block);
 void* malloc(std::size_t size) {
     void* block = __libc_malloc(size);
     if (!block && size) NoteFailedRequest(size);
+    if (block) NoteGranted();
     return block;
 }
 
 void* calloc(std::size_t count, std::size_t size) {
     void* block = __libc_calloc(count, size);
     if (!block && count && size) NoteFailedRequest(count > SIZE_MAX / size ? SIZE_MAX : count * size);
+    if (block) NoteGranted();
     return block;
 }
 
 void* realloc(void* block, std::size_t size) {
     void* moved = __libc_realloc(block, size);
     if (!moved && size) NoteFailedRequest(size);
+    if (moved) NoteGranted();
     return moved;
 }
 
