@@ -17,7 +17,7 @@ test=(
     xvfb openbox xdotool x11-utils scrot
     clang libclang-rt-dev clang-format
     desktop-file-utils appstream lintian debhelper dpkg-dev file man-db
-    zsh fish python3 parallel
+    zsh fish python3 parallel locales
 )
 bench=(
     libbenchmark-dev python3-fake-factory time

@@ -92,9 +92,11 @@ TEST(ParseEncoding, NamesAndAliasesInAnyCase) {
     for (const char* name : {"", "latin1", "gb18030", "utf-16", "utf"}) EXPECT_FALSE(ParseEncoding(name)) << name;
     // A terminal's character set, as a locale names it.
     EXPECT_EQ(EncodingOfCharacterSet("UTF-8"), Encoding::Utf8);
-    for (const char* set : {"GBK", "GB2312", "EUC-CN", "GB18030"})
-        EXPECT_EQ(EncodingOfCharacterSet(set), Encoding::Gbk) << set;
-    for (const char* set : {"ANSI_X3.4-1968", "ISO-8859-1", "BIG5"}) EXPECT_FALSE(EncodingOfCharacterSet(set)) << set;
+    EXPECT_EQ(EncodingOfCharacterSet("GBK"), Encoding::Gbk);
+    // Sets that differ from code page 936 somewhere are converted to.
+    for (const char* set : {"GB2312", "EUC-CN", "GB18030", "ANSI_X3.4-1968", "ISO-8859-1", "BIG5"}) {
+        EXPECT_FALSE(EncodingOfCharacterSet(set)) << set;
+    }
 }
 
 TEST(DomainProblem, NoLineBreakAndNoControlCharacter) {

@@ -235,7 +235,32 @@ done
 LC_ALL=C.UTF-8 script -qec "'$cli' -n 1 -s 1" /dev/null >"$work/tty"
 check "a UTF-8 terminal gets UTF-8" grep -q '垦咕滤13805' "$work/tty"
 LC_ALL=C script -qec "'$cli' -n 1 -s 1" /dev/null >"$work/tty"
-check "an ASCII terminal gets '?' for what it cannot show" grep -q '???13805' "$work/tty"
+check "a terminal in the C locale gets UTF-8, as in Python's UTF-8 mode" grep -q '垦咕滤13805' "$work/tty"
+
+# Terminals in the GB character sets: arguments are read, and messages and
+# lines written, in the locale's own set.
+export LOCPATH="$work/locales"
+mkdir -p "$LOCPATH"
+localedef -i zh_CN -f GBK "$LOCPATH/zh_CN.GBK" 2>/dev/null
+localedef -i zh_CN -f GB18030 "$LOCPATH/zh_CN.GB18030" 2>/dev/null
+gbk() { printf '%s' "$1" | iconv -f UTF-8 -t GBK; }
+LC_ALL=zh_CN.GBK "$cli" --letters 0 --hanzi 0 --digits 0 2>"$work/err"
+check "zh_CN.GBK: a message in GBK" cmp -s "$work/err" <(gbk $'account-generator-cli: 请正确设置账号格式！\n')
+LC_ALL=zh_CN.GBK "$cli" --help >"$work/out"
+check "zh_CN.GBK: --help in GBK" grep -qF "$(gbk 账号生成器)" "$work/out"
+LC_ALL=zh_CN.GBK "$cli" -n 1 -s 1 --domain "$(gbk 例子.中国)" >"$work/out" 2>"$work/err"
+printf '%s\r\n' "$(gbk 垦咕滤13805@例子.中国)" >"$work/expected"
+check "zh_CN.GBK: a Chinese domain typed there is taken" cmp -s "$work/out" "$work/expected"
+folder="$work/$(gbk 文件夹)"
+mkdir "$folder"
+LC_ALL=zh_CN.GBK "$cli" -n 2 -s 1 -o "$folder/$(gbk 账号).txt"
+check "zh_CN.GBK: a folder and a file named in GBK" test "$(lines "$folder/$(gbk 账号).txt")" = 2
+LC_ALL=zh_CN.GBK "$cli" -n 1 --domain "$(printf '\xff')" 2>"$work/err"
+check "zh_CN.GBK: an argument that is not GBK is bad use" \
+    bash -c "test $? = 2 && grep -q \"not text in the locale's character set GBK\" '$work/err'"
+LC_ALL=zh_CN.GB18030 script -qec "'$cli' -n 1 -s 1 --domain $(printf '€' | iconv -t GB18030)" /dev/null >"$work/tty"
+check "zh_CN.GB18030: a terminal shows € as GB18030 writes it" grep -q $'@\xa2\xe3' "$work/tty"
+unset LOCPATH
 LC_ALL=C.UTF-8 script -qec "'$cli' -n 1 -s 1 -e gbk" /dev/null >"$work/tty"
 check "--encoding gbk on a terminal is GBK" grep -q $'\xbf\xd1' "$work/tty"
 # Long enough to be worth a bar (it shows after half a second), short lines.

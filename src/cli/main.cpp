@@ -22,8 +22,10 @@
 #include <ctime>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "cli/account_list.h"
+#include "cli/locale_text.h"
 #include "cli/options.h"
 #include "cli/output.h"
 #include "cli/progress.h"
@@ -36,7 +38,7 @@
 namespace {
 
 int Fail(const std::string& message, int status) {
-    std::fprintf(stderr, "%s: %s\n", kProgramName, message.c_str());
+    WriteText(stderr, std::string(kProgramName) + ": " + message + "\n");
     return status;
 }
 
@@ -56,7 +58,7 @@ int Fail(const std::string& message, int status) {
 int FinishStandardOutput() {
     if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return kDone;
     const int error = errno ? errno : EIO;
-    return Fail(std::string("cannot write standard output: ") + std::strerror(error), kCannotWrite);
+    return Fail(std::string("cannot write standard output: ") + strerrordesc_np(error), kCannotWrite);
 }
 
 // The processors this process may run on.
@@ -111,13 +113,23 @@ std::optional<std::string> SliceList(const CliOptions& options, ListPlan& plan) 
     return std::nullopt;
 }
 
-// The character set that a terminal shows: the locale's.
-std::string TerminalCharacterSet() {
-    const char* codeset = nl_langinfo(CODESET);
-    return codeset && *codeset ? codeset : "UTF-8";
-}
-
 int Run(int argc, char** argv) {
+    // The arguments as the terminal typed them, in UTF-8 from here on.
+    std::vector<std::string> arguments(argv, argv + argc);
+    for (int i = 1; i < argc; ++i) {
+        const std::optional<std::string> utf8 = ArgumentToUtf8(argv[i]);
+        if (!utf8) {
+            return Fail("argument " + std::to_string(i) + " is not text in the locale's character set " +
+                            LocaleCharacterSet() + "\nTry '" + kProgramName + " --help' for more information.",
+                        kBadUse);
+        }
+        arguments[static_cast<std::size_t>(i)] = *utf8;
+    }
+    std::vector<char*> pointers;
+    for (std::string& argument : arguments) pointers.push_back(argument.data());
+    pointers.push_back(nullptr);
+    argv = pointers.data();
+
     CliOptions options;
     switch (ParseCommandLine(argc, argv, options)) {
     case ParseOutcome::Help: PrintHelp(); return FinishStandardOutput();
@@ -133,7 +145,7 @@ int Run(int argc, char** argv) {
     Encoding encoding = options.encoding.value_or(Encoding::Gbk);
     std::optional<std::string> convertTo;
     if (!options.encoding && toTerminal) {
-        const std::string characterSet = TerminalCharacterSet();
+        const std::string& characterSet = LocaleCharacterSet();
         const std::optional<Encoding> own = EncodingOfCharacterSet(characterSet);
         encoding = own.value_or(Encoding::Utf8);
         if (!own) convertTo = characterSet;  // made in UTF-8, converted as it is written
@@ -172,7 +184,10 @@ int Run(int argc, char** argv) {
     if (options.unique) plan.uniqueKey = options.seed ? UniqueOrder::KeyFromSeed(*options.seed) : UnrepeatableKey();
     plan.jobs = options.jobs.value_or(ProcessorCount());
 
-    Output out(options.output, convertTo);
+    // The file's name in the bytes that the system stores.
+    std::optional<std::string> fileName;
+    if (options.output) fileName = FileNameFromUtf8(*options.output);
+    Output out(fileName, convertTo);
     if (const int error = out.Open()) return Fail(out.Describe(error), kCannotWrite);
     int error = 0;
     {
@@ -189,6 +204,7 @@ int Run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
+    ReadLocaleCharacterSet();
     signal(SIGXFSZ, SIG_IGN);  // a file-size limit is an error to report, with the old file kept
     // A signal removes the half-written file and ends the tool with 128 + n.
     RemoveTemporaryFilesOnSignals(kSignalled);

@@ -2,10 +2,12 @@
 
 #include <getopt.h>
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <limits>
 
+#include "cli/locale_text.h"
 #include "text/cp936.h"
 #include "text/number.h"
 #include "version.h"
@@ -37,10 +39,10 @@ const option kOptions[] = {
 // as typed is shown safely.
 constexpr const char* kShortOptions = ":n:o:e:s:uj:qhV";
 
-void TryHelp() { std::fprintf(stderr, "Try '%s --help' for more information.\n", kProgramName); }
+void TryHelp() { WriteText(stderr, std::string("Try '") + kProgramName + " --help' for more information.\n"); }
 
 ParseOutcome BadUse(const std::string& message) {
-    std::fprintf(stderr, "%s: %s\n", kProgramName, message.c_str());
+    WriteText(stderr, std::string(kProgramName) + ": " + message + "\n");
     TryHelp();
     return ParseOutcome::BadUse;
 }
@@ -53,84 +55,98 @@ std::string Lowercase(std::string_view name) {
 
 }  // namespace
 
+// printf's formatting into a string.
+std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string Format(const char* format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    va_list again;
+    va_copy(again, arguments);
+    const int length = std::vsnprintf(nullptr, 0, format, arguments);
+    va_end(arguments);
+    std::string out(length > 0 ? static_cast<std::size_t>(length) : 0, '\0');
+    std::vsnprintf(out.data(), out.size() + 1, format, again);
+    va_end(again);
+    return out;
+}
+
 void PrintHelp() {
-    std::printf(
-        "Usage: %s [OPTION]...\n"
-        "Write random accounts, one per line ended by CR LF: lowercase letters, then\n"
-        "Chinese characters, then digits, as the window 账号生成器 makes them.\n"
-        "\n"
-        "      --letters N     lowercase letters per account (default: 0)\n"
-        "      --hanzi N       Chinese characters per account (default: 3)\n"
-        "      --digits N      digits per account (default: 5)\n"
-        "  -n, --count N       number of accounts (default: 100)\n"
-        "      --domain D      append \"@D\" to every account; D holds no line break\n"
-        "                      and no other control character\n"
-        "  -o, --output FILE   write to FILE instead of standard output (\"-\" is\n"
-        "                      standard output). An existing FILE is replaced only\n"
-        "                      once every line is written, and stays as it was if\n"
-        "                      anything fails or a signal ends the tool, except\n"
-        "                      where a replacement would not give the same file\n"
-        "                      (hard links, an access control list or extended\n"
-        "                      attributes, an owner or group a new file cannot\n"
-        "                      get, a folder you cannot write, /dev/fd/N): there\n"
-        "                      it is written in place, and a failure leaves it\n"
-        "                      cut short, as the message then says. A file you may\n"
-        "                      not write is refused; a named pipe is waited on\n"
-        "                      until a reader opens it\n"
-        "  -e, --encoding E    gbk (also cp936, windows-936): code page 936 as the\n"
-        "                      window exports it; or utf-8 (utf8). Without it, a file\n"
-        "                      or a pipe gets code page 936, and a terminal gets the\n"
-        "                      character set of the locale, so that it shows the\n"
-        "                      characters\n"
-        "  -s, --seed N        read the tick count N at every seeding instead of the\n"
-        "                      clock: the same command writes the same bytes\n"
-        "  -u, --unique        every account at most once, in an order keyed by --seed\n"
-        "                      (or drawn from the system's random source); refused\n"
-        "                      at once when the format has fewer accounts than asked\n"
-        "      --offset K      skip the first K accounts of the list (needs --seed):\n"
-        "                      continues a list made before, without a repeat\n"
-        "      --shard I/N     write only part I of N near-equal, contiguous parts of\n"
-        "                      the list (needs --seed); parts 1 to N one after\n"
-        "                      another are the whole list\n"
-        "  -j, --jobs N        make the list on N threads (default: one a processor)\n"
-        "                      with the same bytes; a list without --seed is made on\n"
-        "                      one thread, since each seeding reads the clock\n"
-        "  -q, --quiet         no progress bar\n"
-        "  -h, --help          show this help and exit\n"
-        "  -V, --version       show the version and exit\n"
-        "\n"
-        "Counts are whole numbers from 0 to 2147483647, in ASCII or full-width\n"
-        "digits; blanks around them are allowed. A format of three zero counts is\n"
-        "refused.\n"
-        "\n"
-        "Without --unique the accounts are drawn as the window draws them, and may\n"
-        "repeat: the list repeats itself after at most 8,388,608 accounts, whatever\n"
-        "the format. Without --seed every seeding reads the clock, so two runs\n"
-        "started within the same few milliseconds can write the same lines: give\n"
-        "each run its own --seed, or one --seed and its own --shard. With --unique\n"
-        "no account comes twice, at any count the format allows, and the same\n"
-        "--seed gives the same bytes in every version.\n"
-        "\n"
-        "A list is the same whatever --jobs says, and --offset and --shard cut it\n"
-        "where the plain command would have written those lines. A unique list\n"
-        "refuses an --offset plus --count past the accounts of its format.\n"
-        "\n"
-        "A progress bar is shown on standard error when it is a terminal and the\n"
-        "output is not.\n"
-        "\n"
-        "Exit status: 0 done; 1 the output could not be written (a message names it\n"
-        "and the reason); 2 bad use; 255 out of memory; 128+N after signal N.\n",
-        kProgramName);
+    WriteText(stdout, Format("Usage: %s [OPTION]...\n"
+                             "Write random accounts, one per line ended by CR LF: lowercase letters, then\n"
+                             "Chinese characters, then digits, as the window 账号生成器 makes them.\n"
+                             "\n"
+                             "      --letters N     lowercase letters per account (default: 0)\n"
+                             "      --hanzi N       Chinese characters per account (default: 3)\n"
+                             "      --digits N      digits per account (default: 5)\n"
+                             "  -n, --count N       number of accounts (default: 100)\n"
+                             "      --domain D      append \"@D\" to every account; D holds no line break\n"
+                             "                      and no other control character\n"
+                             "  -o, --output FILE   write to FILE instead of standard output (\"-\" is\n"
+                             "                      standard output). An existing FILE is replaced only\n"
+                             "                      once every line is written, and stays as it was if\n"
+                             "                      anything fails or a signal ends the tool, except\n"
+                             "                      where a replacement would not give the same file\n"
+                             "                      (hard links, an access control list or extended\n"
+                             "                      attributes, an owner or group a new file cannot\n"
+                             "                      get, a folder you cannot write, /dev/fd/N): there\n"
+                             "                      it is written in place, and a failure leaves it\n"
+                             "                      cut short, as the message then says. A file you may\n"
+                             "                      not write is refused; a named pipe is waited on\n"
+                             "                      until a reader opens it\n"
+                             "  -e, --encoding E    gbk (also cp936, windows-936): code page 936 as the\n"
+                             "                      window exports it; or utf-8 (utf8). Without it, a file\n"
+                             "                      or a pipe gets code page 936, and a terminal gets the\n"
+                             "                      character set of the locale, so that it shows the\n"
+                             "                      characters\n"
+                             "  -s, --seed N        read the tick count N at every seeding instead of the\n"
+                             "                      clock: the same command writes the same bytes\n"
+                             "  -u, --unique        every account at most once, in an order keyed by --seed\n"
+                             "                      (or drawn from the system's random source); refused\n"
+                             "                      at once when the format has fewer accounts than asked\n"
+                             "      --offset K      skip the first K accounts of the list (needs --seed):\n"
+                             "                      continues a list made before, without a repeat\n"
+                             "      --shard I/N     write only part I of N near-equal, contiguous parts of\n"
+                             "                      the list (needs --seed); parts 1 to N one after\n"
+                             "                      another are the whole list\n"
+                             "  -j, --jobs N        make the list on N threads (default: one a processor)\n"
+                             "                      with the same bytes; a list without --seed is made on\n"
+                             "                      one thread, since each seeding reads the clock\n"
+                             "  -q, --quiet         no progress bar\n"
+                             "  -h, --help          show this help and exit\n"
+                             "  -V, --version       show the version and exit\n"
+                             "\n"
+                             "Counts, seeds, offsets and shards are whole numbers in ASCII or full-width\n"
+                             "digits; blanks around them are allowed. Counts go from 0 to 2147483647. A\n"
+                             "format of three zero counts is refused. Arguments are read, and messages\n"
+                             "written, in the locale's character set (UTF-8 in the C locale).\n"
+                             "\n"
+                             "Without --unique the accounts are drawn as the window draws them, and may\n"
+                             "repeat: the list repeats itself after at most 8,388,608 accounts, whatever\n"
+                             "the format. Without --seed every seeding reads the clock, so two runs\n"
+                             "started within the same few milliseconds can write the same lines: give\n"
+                             "each run its own --seed, or one --seed and its own --shard. With --unique\n"
+                             "no account comes twice, at any count the format allows, and the same\n"
+                             "--seed gives the same bytes in every version.\n"
+                             "\n"
+                             "A list is the same whatever --jobs says, and --offset and --shard cut it\n"
+                             "where the plain command would have written those lines. A unique list\n"
+                             "refuses an --offset plus --count past the accounts of its format.\n"
+                             "\n"
+                             "A progress bar is shown on standard error when it is a terminal and the\n"
+                             "output is not.\n"
+                             "\n"
+                             "Exit status: 0 done; 1 the output could not be written (a message names it\n"
+                             "and the reason); 2 bad use; 255 out of memory; 128+N after signal N.\n",
+                             kProgramName));
 }
 
 void PrintVersion() {
-    std::printf(
-        "%s %s\n"
-        "Copyright (c) 2026 账号生成器开发组\n"
-        "License: MIT <https://opensource.org/licenses/MIT>\n"
-        "This is free software: you are free to change and redistribute it.\n"
-        "There is NO WARRANTY, to the extent permitted by law.\n",
-        kProgramName, kProgramVersion);
+    WriteText(stdout, Format("%s %s\n"
+                             "Copyright (c) 2026 账号生成器开发组\n"
+                             "License: MIT <https://opensource.org/licenses/MIT>\n"
+                             "This is free software: you are free to change and redistribute it.\n"
+                             "There is NO WARRANTY, to the extent permitted by law.\n",
+                             kProgramName, kProgramVersion));
 }
 
 std::optional<std::uint64_t> ParseWholeNumber(std::string_view utf8, std::uint64_t largest) {
@@ -178,11 +194,10 @@ std::optional<Encoding> ParseEncoding(std::string_view name) {
 }
 
 std::optional<Encoding> EncodingOfCharacterSet(std::string_view characterSet) {
-    if (const auto encoding = ParseEncoding(characterSet)) return encoding;
-    // The sets that hold the generated characters with the same bytes.
-    const std::string lower = Lowercase(characterSet);
-    if (lower == "gb2312" || lower == "euc-cn" || lower == "gb18030") return Encoding::Gbk;
-    return std::nullopt;
+    // Only the sets that are code page 936 byte for byte. GB2312 and GB18030
+    // hold the generated characters with the same bytes, but not all that a
+    // domain may hold ("€" is A2 E3 in GB18030): they are converted to.
+    return ParseEncoding(characterSet);
 }
 
 std::optional<std::string> DomainProblem(std::string_view utf8) {
@@ -209,8 +224,8 @@ ParseOutcome ParseCommandLine(int argc, char** argv, CliOptions& options) {
     auto count = [](const char* option, const char* text, std::int32_t& into) {
         const std::optional<std::int32_t> value = ParseCount(text);
         if (!value) {
-            std::fprintf(stderr, "%s: invalid count for %s: '%s'\n", kProgramName, option,
-                         ShowableInMessages(text).c_str());
+            WriteText(stderr, std::string(kProgramName) + ": invalid count for " + option + ": '" +
+                                  ShowableInMessages(text) + "'\n");
             TryHelp();
             return false;
         }

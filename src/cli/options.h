@@ -63,8 +63,8 @@ std::optional<Shard> ParseShard(std::string_view utf8);
 // gbk, cp936, windows-936, utf-8 or utf8, in any case.
 std::optional<Encoding> ParseEncoding(std::string_view name);
 // The encoding that writes a character set (a locale's, as nl_langinfo names
-// it) as it is: those above, and the GB sets that hold the generated
-// characters with the same bytes; nothing for any other set.
+// it) byte for byte: those above; nothing for any other set, which the lines
+// are then converted to.
 std::optional<Encoding> EncodingOfCharacterSet(std::string_view characterSet);
 // Why a domain cannot be used, or nothing: it must not hold a line break or
 // any other control character.

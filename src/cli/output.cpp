@@ -32,7 +32,7 @@ std::string Output::Where() const {
 std::string Output::Describe(int error) const {
     std::string message = "cannot write " + Where() + ": ";
     message += fileFailure_.target == TargetKind::Socket ? "it is a socket, which cannot be written as a file"
-                                                         : std::strerror(error);
+                                                         : strerrordesc_np(error);
     if (!fileFailure_.oldFileIntact) message += "; it was being written in place, so its old content is gone";
     return message;
 }

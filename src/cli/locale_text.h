@@ -1,0 +1,29 @@
+#pragma once
+// The character set that the user's terminal and shell speak, for what the
+// tool reads from its command line and writes as messages.
+//
+// The locale's set (nl_langinfo(CODESET)) is used both ways: arguments typed
+// in a zh_CN.GBK or GB18030 terminal are read as such, and messages are
+// written so that it shows them. The C and POSIX locales count as UTF-8, as
+// in Python's UTF-8 mode: their ASCII cannot show a Chinese character at all.
+
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Reads the locale's character set; after setlocale.
+void ReadLocaleCharacterSet();
+// The set's name, as nl_langinfo gives it; "UTF-8" for the C and POSIX locales.
+const std::string& LocaleCharacterSet();
+bool LocaleIsUtf8();
+
+// An argument in UTF-8, or nothing when it is not text of the locale's set.
+std::optional<std::string> ArgumentToUtf8(std::string_view typed);
+// A file name back in the locale's own bytes, as the system stores it; the
+// bytes of ArgumentToUtf8's input for its output.
+std::string FileNameFromUtf8(std::string_view utf8);
+// Text for the terminal: what the set cannot show becomes "?".
+std::string Utf8ToLocale(std::string_view utf8);
+// Writes UTF-8 text to `to` in the locale's set.
+void WriteText(std::FILE* to, std::string_view utf8);
