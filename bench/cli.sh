@@ -6,22 +6,22 @@
 # threads against one, to tmpfs (-j 2 at least 1.6 times -j 1, and at least
 # the plainest C writer of the same lines, built here); --offset 4 * 10^18
 # writing within 0.1 s; beside the plain mode as it was before
-# (bench/cli_today.cpp) and Python Faker.
+# (bench/cli_first_version.cpp) and Python Faker.
 # Usage: bench/cli.sh BUILD_FOLDER
 set -euo pipefail
 build=${1:-build}
 cli="$build/src/cli/account-generator-cli"
-today="$build/bench/cli_today"
-for program in "$cli" "$today"; do
+first_version="$build/bench/cli_first_version"
+for program in "$cli" "$first_version"; do
     [ -x "$program" ] || { echo "bench/cli.sh: $program is missing: build it first" >&2; exit 1; }
 done
 work=$(mktemp -d)
 fast=$(mktemp -d -p /dev/shm)
 trap 'rm -rf "$work" "$fast"' EXIT
 cc -O2 -o "$work/plainest_writer" "$(dirname "$0")/plainest_writer.c"
-/usr/bin/python3 - "$cli" "$today" "$work" "$fast" <<'PY'
+/usr/bin/python3 - "$cli" "$first_version" "$work" "$fast" <<'PY'
 import os, subprocess, sys, time
-cli, today, work, fast = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4]
+cli, first_version, work, fast = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4]
 missed = []
 
 def run(command):
@@ -83,7 +83,7 @@ for label, extra in [("--unique, 14 letters", ["--unique", "--letters", "14", "-
                        "--output", f"{fast}/far.txt", *extra])
     target(f"--offset 4 * 10^18 ({label}) writing within 0.1 s", seconds < 0.1, f"{seconds * 1000:.1f} ms")
 
-seconds, peak = run([today, str(10_000_000), "1", f"{work}/today.txt"])
+seconds, peak = run([first_version, str(10_000_000), "1", f"{work}/first.txt"])
 before = 10_000_000 / seconds
 print(f"the plain mode as it was: 10,000,000 accounts in {seconds:.2f} s, {before:,.0f} accounts/s, "
       f"peak memory {peak:.1f} MB; today's is {rates['--seed'] / before:.1f} times as fast")

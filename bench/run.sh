@@ -4,7 +4,7 @@
 # whole run; a target missed is said, as "MISSED". Usage: bench/run.sh BUILD_FOLDER
 set -euo pipefail
 build=${1:-build}
-for program in bench/bench_core bench/bench_pump bench/bench_window bench/cli_today src/cli/account-generator-cli; do
+for program in bench/bench_core bench/bench_pump bench/bench_window bench/cli_first_version src/cli/account-generator-cli; do
     [ -x "$build/$program" ] || { echo "bench/run.sh: $build/$program is missing: build it first" >&2; exit 1; }
 done
 export QT_QPA_PLATFORM=offscreen

@@ -74,7 +74,8 @@ else
 fi
 
 if step "build: everything, with the tests" "$BUILD/logs/build.log" \
-    configure_and_build "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DACCOUNTS_BENCH=OFF; then
+    configure_and_build "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DACCOUNTS_BENCH=OFF \
+        -DACCOUNTS_TEST_PACKAGE=ON; then
     step "tests: the suite" "$BUILD/logs/tests.log" run_ctest "$BUILD"
     summary+=("tests         $(ctest_counts "$BUILD/logs/tests.log")")
 else

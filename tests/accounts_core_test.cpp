@@ -143,25 +143,24 @@ TEST_F(Random, RangeRules) {
 
 TEST(RandomClock, TickSourceCountsMilliseconds) {
     // The tick count is the monotonic clock in milliseconds, read coarsely:
-    // between two fine readings taken around it, give or take the coarse
-    // clock's step. A clock that stands still, or one that counts in
-    // microseconds, falls outside once the readings are apart.
-    timespec step{};
-    clock_getres(CLOCK_MONOTONIC_COARSE, &step);
-    const std::int64_t stepMs = step.tv_sec * 1000 + step.tv_nsec / 1000000 + 1;
+    // never ahead of a fine reading taken after it, and behind one taken
+    // before it by no more than the coarse clock's lag (a few of its steps;
+    // 100 ms is far more than any). A clock that stands still falls behind
+    // over 300 ms; one that counts in microseconds runs far ahead.
+    constexpr std::uint32_t kMostLag = 100;
     const auto fineMs = [] {
         timespec now{};
         clock_gettime(CLOCK_MONOTONIC, &now);
-        return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+        return static_cast<std::uint32_t>(static_cast<std::uint64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000);
     };
-    for (int reading = 0; reading < 3; ++reading) {
-        const std::int64_t before = fineMs();
+    for (int reading = 0; reading < 2; ++reading) {
+        const std::uint32_t before = fineMs();
         const std::uint32_t tick = MonotonicTickCount();
-        const std::int64_t after = fineMs();
-        const auto low = static_cast<std::uint32_t>(before - stepMs), high = static_cast<std::uint32_t>(after);
-        EXPECT_LE(static_cast<std::uint32_t>(tick - low), static_cast<std::uint32_t>(high - low))
-            << tick << " outside " << before << " - " << stepMs << " .. " << after;
-        std::this_thread::sleep_for(std::chrono::milliseconds(4 * stepMs));
+        const std::uint32_t after = fineMs();
+        // In modular arithmetic, as the counts wrap: tick within [before - lag, after].
+        EXPECT_LE(static_cast<std::uint32_t>(tick - (before - kMostLag)), after - (before - kMostLag))
+            << tick << " outside " << before << " - " << kMostLag << " .. " << after;
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
     }
 }
 

@@ -14,7 +14,7 @@
 #include "gui_support.h"
 #include "shell/handler_nesting.h"
 #include "shell/label.h"
-#include "shell/list_box.h"
+#include "shell/multi_line_box.h"
 #include "shell/pump.h"
 #include "text/number.h"
 
@@ -98,7 +98,7 @@ private slots:
         LoadedWindow w(kProgram);
         SetFormat(letters, hanzi, digits, "5");
         SetBox(编辑框1, "an old list\r\n");
-        WriteCaption(标签6, ProgramText("before"));
+        WriteCaption(标签6, TextFromUtf8Lossy("before"));
         ModalDriver driver;
         Click(按钮1);
         QCOMPARE(driver.texts(), QStringList{QStringLiteral("请正确设置账号格式！")});
@@ -272,10 +272,10 @@ private slots:
         // stops short of its limit. On a list with a small limit: the run
         // ends with a message that names the limit, every line made so far is
         // whole in the list, and the list can be exported.
-        static_assert(ListBox::kMostCharacters < 2147483647 - (1 << 20), "room below the document's own limit");
+        static_assert(MultiLineBox::kMostCharacters < 2147483647 - (1 << 20), "room below the document's own limit");
         QTemporaryDir folder;
         LoadedWindow w(kProgram);
-        w.control<ListBox>(编辑框1)->SetMostCharacters(1000);
+        w.control<MultiLineBox>(编辑框1)->SetMostCharacters(1000);
         SetFormat("10", "", "", "1000");  // 12 characters a line: full after 83
         ModalDriver driver;
         Click(按钮1);
@@ -299,7 +299,7 @@ private slots:
 
     void aPasteThatWouldOverfillTheListIsRefused() {
         LoadedWindow w(kProgram);
-        auto* box = w.control<ListBox>(编辑框1);
+        auto* box = w.control<MultiLineBox>(编辑框1);
         box->SetMostCharacters(100);
         SetBox(编辑框1, QString(60, 'a'));
         QApplication::clipboard()->setText(QString(50, 'b'));

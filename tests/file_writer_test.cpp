@@ -695,7 +695,7 @@ TEST(WriteFailure, TheSentenceNamesTheTrueReason) {
         if (c.neverSays) {
             EXPECT_EQ(message.find(c.neverSays), std::string::npos) << c.name << ": " << message;
         }
-        EXPECT_TRUE(TextFromUtf8(message).has_value()) << c.name;
+        EXPECT_TRUE(TextFromUtf8Strict(message).has_value()) << c.name;
     }
 }
 

@@ -302,10 +302,10 @@ TEST(Cp936, MessagesNeverShowControlOrDirectionCharactersRaw) {
 }
 
 TEST(Cp936, Utf8) {
-    EXPECT_EQ(ProgramText("账号生成完毕！").view(), "\xD5\xCB\xBA\xC5\xC9\xFA\xB3\xC9\xCD\xEA\xB1\xCF\xA3\xA1");
+    EXPECT_EQ(TextFromUtf8Lossy("账号生成完毕！").view(), "\xD5\xCB\xBA\xC5\xC9\xFA\xB3\xC9\xCD\xEA\xB1\xCF\xA3\xA1");
     EXPECT_EQ(Cp936ToUtf8("cfr\xD8\xB7\xDA\xCD\x34\x38\x36\x32"), "cfr胤谕4862");
     // The program's own texts show a malformed byte as U+FFFD.
-    EXPECT_EQ(ProgramText("\xFF\x61").view(), EncodeCp936(u"\uFFFDa").view());
+    EXPECT_EQ(TextFromUtf8Lossy("\xFF\x61").view(), EncodeCp936(u"\uFFFDa").view());
 }
 
 TEST(Cp936, StrictUtf8) {
@@ -338,7 +338,7 @@ TEST(Cp936, StrictUtf8) {
         {"continuation missing", "\xE4\x41\x42", false},
     };
     for (const Case& c : cases) {
-        const std::optional<Text> text = TextFromUtf8(c.bytes);
+        const std::optional<Text> text = TextFromUtf8Strict(c.bytes);
         EXPECT_EQ(text.has_value(), c.wellFormed) << c.name;
         // What is taken comes back byte for byte, whatever the code page holds.
         if (text) {

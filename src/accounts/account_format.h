@@ -9,6 +9,9 @@
 
 enum class FormatVerdict { Valid, Blank, Unreadable };
 
+// What a blank format is told, in the window and by the command-line tool.
+inline constexpr const char kBlankFormatMessage[] = "请正确设置账号格式！";
+
 // Reads count box `box` (0 letters, 1 Chinese characters, 2 digits) afresh;
 // false when it cannot be read.
 using CountReader = std::function<bool(int box, Text& out)>;

@@ -13,14 +13,14 @@
 namespace {
 
 struct Texts {
-    Text blankFormat = ProgramText("请正确设置账号格式！");
-    Text progressHead = ProgramText("  正在生成第");
-    Text progressTail = ProgramText("个账号...");
-    Text doneStatus = ProgramText("  账号生成完毕！");
-    Text doneMessage = ProgramText("账号生成完毕！");
+    Text blankFormat = TextFromUtf8Lossy(kBlankFormatMessage);
+    Text progressHead = TextFromUtf8Lossy("  正在生成第");
+    Text progressTail = TextFromUtf8Lossy("个账号...");
+    Text doneStatus = TextFromUtf8Lossy("  账号生成完毕！");
+    Text doneMessage = TextFromUtf8Lossy("账号生成完毕！");
 };
 
-const Texts& Say() {
+const Texts& Messages() {
     static const Texts texts;
     return texts;
 }
@@ -45,7 +45,8 @@ bool AppendAccount(std::int32_t number) {
     const Text digitPart = RandomDigits(digits);
     const Text account = ConcatText(letterPart, hanziPart, digitPart);
 
-    if (!WriteCaption(标签6, ConcatText(Say().progressHead, IntToText(number), Say().progressTail))) return false;
+    if (!WriteCaption(标签6, ConcatText(Messages().progressHead, IntToText(number), Messages().progressTail)))
+        return false;
     int mail = 0;
     if (!ReadChecked(选择框1, mail)) return false;
     Text domain;
@@ -61,7 +62,7 @@ void GenerateAccounts() {
     const FormatVerdict verdict = CheckFormat([](int box, Text& out) { return ReadText(kCountBoxes[box], out); });
     if (verdict == FormatVerdict::Unreadable) return;
     if (verdict == FormatVerdict::Blank) {
-        ShowMessage(Say().blankFormat);
+        ShowMessage(Messages().blankFormat);
         return;
     }
 
@@ -72,9 +73,9 @@ void GenerateAccounts() {
         // The window was closed, or the list is full (the user has been told,
         // and every line made so far is in it): end quietly.
         if (!AppendAccount(number)) return;
-        if (number == count) break;          // count may be the largest int
+        if (number == count) break;  // count may be the largest int
     }
 
-    if (!WriteCaption(标签6, Say().doneStatus)) return;
-    ShowMessage(Say().doneMessage);
+    if (!WriteCaption(标签6, Messages().doneStatus)) return;
+    ShowMessage(Messages().doneMessage);
 }

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "accounts/account_format.h"
 #include "cli/account_list.h"
 #include "cli/locale_text.h"
 #include "cli/options.h"
@@ -44,15 +45,11 @@ int Fail(const std::string& message, int status) {
 
 [[noreturn]] void OnOutOfMemory(std::size_t requested) {
     RemoveTemporaryFiles();
-    std::fprintf(stderr, "%s: out of memory (%zu bytes requested)\n", kProgramName, requested);
+    WriteOutOfMemoryReport(kProgramName, requested);
     std::_Exit(kOutOfMemory);
 }
 
-[[noreturn]] void OnNewFailure() {
-    RemoveTemporaryFiles();
-    std::fprintf(stderr, "%s: out of memory\n", kProgramName);
-    std::_Exit(kOutOfMemory);
-}
+[[noreturn]] void OnNewFailure() { OnOutOfMemory(0); }
 
 // What was printed must have reached standard output, as coreutils check.
 int FinishStandardOutput() {
@@ -137,7 +134,7 @@ int Run(int argc, char** argv) {
     case ParseOutcome::BadUse: return kBadUse;
     case ParseOutcome::Run: break;
     }
-    if (options.letters == 0 && options.hanzi == 0 && options.digits == 0) return Fail("请正确设置账号格式！", kBadUse);
+    if (options.letters == 0 && options.hanzi == 0 && options.digits == 0) return Fail(kBlankFormatMessage, kBadUse);
 
     // A terminal shows characters in its own set; a file or a pipe gets code
     // page 936, as the window exports it.
@@ -160,7 +157,7 @@ int Run(int argc, char** argv) {
         switch (encoding) {
         case Encoding::Utf8: plan.domain = *options.domain; break;
         case Encoding::Gbk: {
-            const Text domain = *TextFromUtf8(*options.domain);  // checked to be UTF-8 already
+            const Text domain = *TextFromUtf8Strict(*options.domain);  // checked to be UTF-8 already
             if (const auto bad = FindUnsavable(domain.view())) {
                 return Fail("invalid domain for --domain: " + DescribeCharacter(bad->codePoint) +
                                 " has no code in GBK; use --encoding utf-8",
@@ -207,7 +204,7 @@ int main(int argc, char** argv) {
     ReadLocaleCharacterSet();
     signal(SIGXFSZ, SIG_IGN);  // a file-size limit is an error to report, with the old file kept
     // A signal removes the half-written file and ends the tool with 128 + n.
-    RemoveTemporaryFilesOnSignals(kSignalled);
+    RemoveTemporaryFilesOnSignals(kSignalBase);
     SetOutOfMemoryHandler(&OnOutOfMemory);
     std::set_new_handler(&OnNewFailure);
     return Run(argc, argv);

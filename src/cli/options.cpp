@@ -150,7 +150,7 @@ void PrintVersion() {
 }
 
 std::optional<std::uint64_t> ParseWholeNumber(std::string_view utf8, std::uint64_t largest) {
-    const std::optional<Text> text = TextFromUtf8(utf8);
+    const std::optional<Text> text = TextFromUtf8Strict(utf8);
     if (!text) return std::nullopt;
     // Full-width digits and the ideographic space read as the window reads
     // them: folded to their ASCII forms.
@@ -201,7 +201,7 @@ std::optional<Encoding> EncodingOfCharacterSet(std::string_view characterSet) {
 }
 
 std::optional<std::string> DomainProblem(std::string_view utf8) {
-    const std::optional<Text> text = TextFromUtf8(utf8);
+    const std::optional<Text> text = TextFromUtf8Strict(utf8);
     if (!text) return std::string("text that is not UTF-8");
     for (const char16_t c : DecodeCp936(text->view())) {
         const bool lineBreak = c == u'\n' || c == u'\r' || c == u'\u0085' || c == u'\u2028' || c == u'\u2029';
@@ -217,7 +217,7 @@ std::optional<std::string> DomainProblem(std::string_view utf8) {
 
 ParseOutcome ParseCommandLine(int argc, char** argv, CliOptions& options) {
     for (int i = 1; i < argc; ++i) {
-        if (!TextFromUtf8(argv[i])) return BadUse("argument " + std::to_string(i) + " is not valid UTF-8");
+        if (!TextFromUtf8Strict(argv[i])) return BadUse("argument " + std::to_string(i) + " is not valid UTF-8");
     }
     opterr = 0;
     optind = 1;

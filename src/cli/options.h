@@ -15,8 +15,9 @@ enum ExitStatus {
     kCannotWrite = 1,
     kBadUse = 2,
     kOutOfMemory = 255,
-    kSignalled = 128,  // plus the signal's number
 };
+// After signal n the status is this base plus n, as a shell reports it.
+inline constexpr int kSignalBase = 128;
 
 enum class Encoding { Gbk, Utf8 };
 

@@ -15,7 +15,7 @@
 void ExportAccounts() {
     FileDialogSettings settings;
     if (!ReadDialogSettings(导出对话框, settings)) return;
-    settings.filter = ProgramText("文本文件(*.txt)|*.txt");
+    settings.filter = TextFromUtf8Lossy("文本文件(*.txt)|*.txt");
     if (!WriteDialogSettings(导出对话框, settings)) return;
     if (!ShowFileDialog(导出对话框)) return;
 
@@ -26,9 +26,9 @@ void ExportAccounts() {
         bytes = TextToBytes(list);
     }
     if (const auto unsavable = FindUnsavable(bytes.view())) {
-        ShowMessage(ProgramText("数据未导出：第 " + std::to_string(unsavable->line) + " 行的字符" +
-                                DescribeCharacter(unsavable->codePoint) +
-                                "无法以 GBK（代码页 936）保存。\n列表没有改动；请删除或替换这个字符后再导出。"));
+        ShowMessage(TextFromUtf8Lossy("数据未导出：第 " + std::to_string(unsavable->line) + " 行的字符" +
+                                      DescribeCharacter(unsavable->codePoint) +
+                                      "无法以 GBK（代码页 936）保存。\n列表没有改动；请删除或替换这个字符后再导出。"));
         return;
     }
 
@@ -38,10 +38,10 @@ void ExportAccounts() {
     const WriteResult written =
         WriteBytesToFile(settings.fileName, {&bytes}, {&PumpEventsWhileWaiting, kStallSeconds * 1000});
     if (written.ok()) {
-        ShowMessage(ProgramText("数据导出成功！"));
+        ShowMessage(TextFromUtf8Lossy("数据导出成功！"));
     } else if (written.error == ECANCELED || !DialogOwner()) {
         return;  // the window was closed while the export waited: nothing more to show
     } else {
-        ShowMessage(ProgramText(DescribeWriteFailure(Cp936ToUtf8(settings.fileName.view()), written)));
+        ShowMessage(TextFromUtf8Lossy(DescribeWriteFailure(Cp936ToUtf8(settings.fileName.view()), written)));
     }
 }

@@ -54,7 +54,7 @@ void OnToolkitMessage(QtMsgType type, const QMessageLogContext& context, const Q
         if (g_toolkitMessages) g_toolkitMessages(type, context, message);
         return;
     }
-    std::string report = "account-generator: 运行时错误：";
+    std::string report = kRuntimeErrorPrefix;
     if (g_startingToolkit && g_noDisplay) {
         const char* display = Environment("DISPLAY");
         const char* wayland = Environment("WAYLAND_DISPLAY");
@@ -112,8 +112,8 @@ bool QuitRequested() { return g_shell.quitRequested; }
 void LoadMainWindow(const std::vector<HandlerBinding>& handlers) {
     g_shell = Shell{};
     const FormDescription& form = MainWindowForm();
-    if (!FormIsComplete(form, handlers)) StopWithRuntimeError(ProgramText("加载窗口数据失败。"));
-    if (!QGuiApplication::primaryScreen()) StopWithRuntimeError(ProgramText("加载启动窗口失败。"));
+    if (!HandlersAreBound(form, handlers)) StopWithRuntimeError(TextFromUtf8Lossy("加载窗口数据失败。"));
+    if (!QGuiApplication::primaryScreen()) StopWithRuntimeError(TextFromUtf8Lossy("加载启动窗口失败。"));
     QCoreApplication::processEvents();
     RaiseDispatchLock();
     auto* window = new MainWindow(form, handlers, {&RunHandler, [] { RequestQuit(0); }});

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "shell/label.h"
-#include "shell/list_box.h"
 #include "shell/main_window.h"
 #include "shell/message.h"
+#include "shell/multi_line_box.h"
 #include "shell/qt_text.h"
 #include "text/cp936.h"
 
@@ -25,7 +25,8 @@ const char* KindName(ControlKind kind) {
 }
 
 [[noreturn]] void NoSuchControl(std::string_view name, ControlKind kind) {
-    StopWithRuntimeError(ProgramText("程序错误：窗口中没有名为“" + std::string(name) + "”的" + KindName(kind) + "。"));
+    StopWithRuntimeError(
+        TextFromUtf8Lossy("程序错误：窗口中没有名为“" + std::string(name) + "”的" + KindName(kind) + "。"));
 }
 
 // The control, or null once the window is closed. A name that the form does
@@ -51,7 +52,7 @@ Widget* As(MainWindow::Control* control, std::string_view name) {
 bool ReadText(EditBoxName editBox, Text& out) {
     MainWindow::Control* control = Find(editBox.text, ControlKind::EditBox);
     if (!control) return false;
-    if (auto* list = qobject_cast<ListBox*>(control->widget)) {
+    if (auto* list = qobject_cast<MultiLineBox*>(control->widget)) {
         out = list->Content();
     } else {
         out = ToText(As<QLineEdit>(control, editBox.text)->text());
@@ -62,7 +63,7 @@ bool ReadText(EditBoxName editBox, Text& out) {
 bool WriteText(EditBoxName editBox, const Text& text) {
     MainWindow::Control* control = Find(editBox.text, ControlKind::EditBox);
     if (!control) return false;
-    if (auto* list = qobject_cast<ListBox*>(control->widget)) {
+    if (auto* list = qobject_cast<MultiLineBox*>(control->widget)) {
         list->Replace(ToQString(text));
     } else {
         auto* line = As<QLineEdit>(control, editBox.text);
@@ -75,7 +76,7 @@ bool WriteText(EditBoxName editBox, const Text& text) {
 bool AppendText(EditBoxName editBox, const Text& text) {
     MainWindow::Control* control = Find(editBox.text, ControlKind::EditBox);
     if (!control) return false;
-    if (auto* list = qobject_cast<ListBox*>(control->widget)) {
+    if (auto* list = qobject_cast<MultiLineBox*>(control->widget)) {
         if (!list->Append(ToQString(text))) return false;
     } else {
         auto* line = As<QLineEdit>(control, editBox.text);

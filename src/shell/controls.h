@@ -18,7 +18,7 @@ bool WriteText(EditBoxName editBox, const Text& text);
 // but in time that does not grow with the content, and without moving the
 // view or the caret. The box is repainted at most about 60 times a second.
 // False, as for a closed window, also when the multi-line box is full: the
-// text is not added and the user has been told (shell/list_box.h), so the
+// text is not added and the user has been told (shell/multi_line_box.h), so the
 // caller can end its work as quietly as for a closed window.
 bool AppendText(EditBoxName editBox, const Text& text);
 

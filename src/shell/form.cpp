@@ -11,34 +11,46 @@ constexpr LabelStyle kStatusLine = LabelStyle::StatusLine;
 
 // title, file name, filter, filter index, initial folder, adds the extension,
 // prompt before overwriting, path must exist
-const FileDialogDescription kExportDialog{
+constexpr FileDialogDescription kExportDialog{
     "", "", "", 0, "", true, true, true,
 };
 
+// The controls in form order, which is also the order that Tab goes through
+// those with a tab stop, and the order they are made in.
 // clang-format off
-const FormDescription kMainWindow{
+constexpr FormDescription kMainWindow{
     {"账号生成器  作者：开发组", 364, 306, true},
     {{
-        // kind                   name             left  top  width height  visible disabled tabStop order text          onClick             edit                      label        dialog          accessible name
-        {ControlKind::Label,      标签6.text,       -8, 248,  376,  32,    true,   false,   false,  0, "",            nullptr,            kNone,                    kStatusLine, nullptr,        nullptr},
-        {ControlKind::FileDialog, 导出对话框.text,   72, 104,   40,  32,    false,  false,   false,  0, "",            nullptr,            kNone,                    kNoLabel,    &kExportDialog, nullptr},
-        {ControlKind::Button,     按钮2.text,      176, 208,  168,  32,    true,   false,   true,   0, "导出数据",     "ExportAccounts",   kNone,                    kNoLabel,    nullptr,        nullptr},
-        {ControlKind::Button,     按钮1.text,      176, 168,  168,  32,    true,   false,   true,   0, "生成账号",     "GenerateAccounts", kNone,                    kNoLabel,    nullptr,        nullptr},
-        {ControlKind::EditBox,    编辑框6.text,    248,  96,   72,  24,    true,   false,   true,   0, "163.com",     nullptr,            EditStyle::SingleLeft,    kNoLabel,    nullptr,        "邮箱域名"},
-        {ControlKind::CheckBox,   选择框1.text,    176,  96,   72,  24,    true,   false,   true,   0, "生成邮箱",     nullptr,            kNone,                    kNoLabel,    nullptr,        nullptr},
-        {ControlKind::Label,      标签1.text,      264,  32,   40,  24,    true,   false,   false,  0, "汉字 +",      nullptr,            kNone,                    kPlain,      nullptr,        nullptr},
-        {ControlKind::EditBox,    编辑框2.text,    176,  32,   24,  24,    true,   false,   true,   0, "",            nullptr,            EditStyle::SingleCentred, kNoLabel,    nullptr,        "字母数量"},
-        {ControlKind::EditBox,    编辑框5.text,    232,  64,   48,  24,    true,   false,   true,   0, "100",         nullptr,            EditStyle::SingleCentred, kNoLabel,    nullptr,        "生成数量"},
-        {ControlKind::Label,      标签5.text,      176,  64,   56,  24,    true,   false,   false,  0, "生成数量：",   nullptr,            kNone,                    kPlain,      nullptr,        nullptr},
-        {ControlKind::EditBox,    编辑框4.text,    304,  32,   24,  24,    true,   false,   true,   0, "5",           nullptr,            EditStyle::SingleCentred, kNoLabel,    nullptr,        "数字数量"},
-        {ControlKind::Label,      标签4.text,      328,  32,   24,  24,    true,   false,   false,  0, "数字",         nullptr,            kNone,                    kPlain,      nullptr,        nullptr},
-        {ControlKind::Label,      标签3.text,      200,  32,   40,  24,    true,   false,   false,  0, "字母 +",      nullptr,            kNone,                    kPlain,      nullptr,        nullptr},
-        {ControlKind::EditBox,    编辑框3.text,    240,  32,   24,  24,    true,   false,   true,   0, "3",           nullptr,            EditStyle::SingleCentred, kNoLabel,    nullptr,        "汉字数量"},
-        {ControlKind::Label,      标签2.text,      176,   8,   56,  24,    true,   false,   false,  0, "账号格式：",   nullptr,            kNone,                    kPlain,      nullptr,        nullptr},
-        {ControlKind::EditBox,    编辑框1.text,      8,   8,  160, 232,    true,   false,   true,   0, "",            nullptr,            EditStyle::MultiLine,     kNoLabel,    nullptr,        "账号列表"},
+        // kind                   name             left  top  width height  visible disabled tabStop text          onClick             edit                      label        dialog          accessible name
+        {ControlKind::Label,      标签6.text,       -8, 248,  376,  32,    true,   false,   false,  "",            nullptr,            kNone,                    kStatusLine, nullptr,        nullptr},
+        {ControlKind::FileDialog, 导出对话框.text,   72, 104,   40,  32,    false,  false,   false,  "",            nullptr,            kNone,                    kNoLabel,    &kExportDialog, nullptr},
+        {ControlKind::Button,     按钮2.text,      176, 208,  168,  32,    true,   false,   true,   "导出数据",     "ExportAccounts",   kNone,                    kNoLabel,    nullptr,        nullptr},
+        {ControlKind::Button,     按钮1.text,      176, 168,  168,  32,    true,   false,   true,   "生成账号",     "GenerateAccounts", kNone,                    kNoLabel,    nullptr,        nullptr},
+        {ControlKind::EditBox,    编辑框6.text,    248,  96,   72,  24,    true,   false,   true,   "163.com",     nullptr,            EditStyle::SingleLeft,    kNoLabel,    nullptr,        "邮箱域名"},
+        {ControlKind::CheckBox,   选择框1.text,    176,  96,   72,  24,    true,   false,   true,   "生成邮箱",     nullptr,            kNone,                    kNoLabel,    nullptr,        nullptr},
+        {ControlKind::Label,      标签1.text,      264,  32,   40,  24,    true,   false,   false,  "汉字 +",      nullptr,            kNone,                    kPlain,      nullptr,        nullptr},
+        {ControlKind::EditBox,    编辑框2.text,    176,  32,   24,  24,    true,   false,   true,   "",            nullptr,            EditStyle::SingleCentred, kNoLabel,    nullptr,        "字母数量"},
+        {ControlKind::EditBox,    编辑框5.text,    232,  64,   48,  24,    true,   false,   true,   "100",         nullptr,            EditStyle::SingleCentred, kNoLabel,    nullptr,        "生成数量"},
+        {ControlKind::Label,      标签5.text,      176,  64,   56,  24,    true,   false,   false,  "生成数量：",   nullptr,            kNone,                    kPlain,      nullptr,        nullptr},
+        {ControlKind::EditBox,    编辑框4.text,    304,  32,   24,  24,    true,   false,   true,   "5",           nullptr,            EditStyle::SingleCentred, kNoLabel,    nullptr,        "数字数量"},
+        {ControlKind::Label,      标签4.text,      328,  32,   24,  24,    true,   false,   false,  "数字",         nullptr,            kNone,                    kPlain,      nullptr,        nullptr},
+        {ControlKind::Label,      标签3.text,      200,  32,   40,  24,    true,   false,   false,  "字母 +",      nullptr,            kNone,                    kPlain,      nullptr,        nullptr},
+        {ControlKind::EditBox,    编辑框3.text,    240,  32,   24,  24,    true,   false,   true,   "3",           nullptr,            EditStyle::SingleCentred, kNoLabel,    nullptr,        "汉字数量"},
+        {ControlKind::Label,      标签2.text,      176,   8,   56,  24,    true,   false,   false,  "账号格式：",   nullptr,            kNone,                    kPlain,      nullptr,        nullptr},
+        {ControlKind::EditBox,    编辑框1.text,      8,   8,  160, 232,    true,   false,   true,   "",            nullptr,            EditStyle::MultiLine,     kNoLabel,    nullptr,        "账号列表"},
     }},
 };
 // clang-format on
+
+// A row deleted from the table would leave a nameless, invisible control in
+// its place: every row must name its control.
+constexpr bool EveryRowNamed(const FormDescription& form) {
+    for (const ControlDescription& control : form.controls) {
+        if (control.name.empty()) return false;
+    }
+    return true;
+}
+static_assert(EveryRowNamed(kMainWindow), "the form has fewer rows than controls: every row must name its control");
 
 }  // namespace
 

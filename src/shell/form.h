@@ -38,11 +38,10 @@ struct FileDialogDescription {
 struct ControlDescription {
     ControlKind kind;
     std::string_view name;
-    int left, top, width, height;  // in the window's client area
-    bool visible, disabled, tabStop;
-    int tabOrder;
-    const char* text;     // initial text or caption, UTF-8
-    const char* onClick;  // the handler bound to a click, or nullptr
+    int left, top, width, height;     // in the window's client area
+    bool visible, disabled, tabStop;  // the form's order is the Tab order
+    const char* text;                 // initial text or caption, UTF-8
+    const char* onClick;              // the handler bound to a click, or nullptr
     EditStyle edit;
     LabelStyle label;
     const FileDialogDescription* dialog;  // file dialogs only

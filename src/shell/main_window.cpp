@@ -15,7 +15,7 @@
 #include "shell/icon.h"
 #include "shell/label.h"
 #include "shell/line_box.h"
-#include "shell/list_box.h"
+#include "shell/multi_line_box.h"
 #include "shell/qt_text.h"
 #include "text/cp936.h"
 
@@ -35,11 +35,11 @@ QString Utf8(std::string_view text) { return QString::fromUtf8(text.data(), stat
 FileDialogSettings DialogSettings(const FileDialogDescription* form) {
     FileDialogSettings settings;
     if (!form) return settings;
-    settings.title = ProgramText(form->title);
-    settings.fileName = ProgramText(form->fileName);
-    settings.filter = ProgramText(form->filter);
+    settings.title = TextFromUtf8Lossy(form->title);
+    settings.fileName = TextFromUtf8Lossy(form->fileName);
+    settings.filter = TextFromUtf8Lossy(form->filter);
     settings.filterIndex = form->filterIndex;
-    settings.initialDirectory = ProgramText(form->initialDirectory);
+    settings.initialDirectory = TextFromUtf8Lossy(form->initialDirectory);
     settings.addsExtension = form->addsExtension;
     settings.promptOverwrite = form->promptOverwrite;
     settings.pathMustExist = form->pathMustExist;
@@ -51,7 +51,7 @@ FileDialogSettings DialogSettings(const FileDialogDescription* form) {
 MainWindow* CurrentMainWindow() { return g_window; }
 void SetCurrentMainWindow(MainWindow* window) { g_window = window; }
 
-bool FormIsComplete(const FormDescription& form, const std::vector<HandlerBinding>& handlers) {
+bool HandlersAreBound(const FormDescription& form, const std::vector<HandlerBinding>& handlers) {
     return std::all_of(form.controls.begin(), form.controls.end(), [&](const ControlDescription& control) {
         return !control.onClick || FindHandler(handlers, control.onClick);
     });
@@ -115,7 +115,7 @@ QWidget* MainWindow::CreateControl(const ControlDescription& control, const std:
     case ControlKind::CheckBox: widget = new QCheckBox(Utf8(control.text), this); break;
     case ControlKind::EditBox:
         if (control.edit == EditStyle::MultiLine) {
-            auto* list = new ListBox(this, frameClock_);
+            auto* list = new MultiLineBox(this, frameClock_);
             list->Replace(Utf8(control.text));
             widget = list;
         } else {
@@ -185,7 +185,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        if (qobject_cast<ListBox*>(watched)) break;
+        if (qobject_cast<MultiLineBox*>(watched)) break;
         return true;  // no default button: Enter presses nothing
     default: break;
     }

@@ -67,4 +67,4 @@ MainWindow* CurrentMainWindow();
 void SetCurrentMainWindow(MainWindow* window);
 
 // Whether every handler that the form binds is among `handlers`.
-bool FormIsComplete(const FormDescription& form, const std::vector<HandlerBinding>& handlers);
+bool HandlersAreBound(const FormDescription& form, const std::vector<HandlerBinding>& handlers);

@@ -57,8 +57,9 @@ void WriteReport(std::size_t requested) {
     auto add = [&](const char* text, std::size_t size) {
         for (std::size_t i = 0; i < size && length < sizeof line; ++i) line[length++] = text[i];
     };
-    static const char head[] = "account-generator: 运行时错误：内存不足：无法分配 ";
+    static const char head[] = "内存不足：无法分配 ";
     static const char tail[] = " 字节。\n";
+    add(kRuntimeErrorPrefix, sizeof kRuntimeErrorPrefix - 1);
     add(head, sizeof head - 1);
     add(p, static_cast<std::size_t>(end - p));
     add(tail, sizeof tail - 1);
@@ -112,7 +113,7 @@ void CatchCrashesAfterFailedAllocations() {
         }
     }
     const std::string message = outOfMemory ? Report(LastFailedRequest()) : std::string("程序意外终止。");
-    std::fprintf(stderr, "account-generator: 运行时错误：%s\n", message.c_str());
+    std::fprintf(stderr, "%s%s\n", kRuntimeErrorPrefix, message.c_str());
     std::fflush(stderr);
     std::_Exit(255);
 }
@@ -149,7 +150,7 @@ std::size_t LastFailedRequest() { return g_lastFailedRequest.load(std::memory_or
 
 void StopForLackOfMemory(std::size_t requested) {
     ReleaseMemoryReserve();
-    StopWithRuntimeError(ProgramText(Report(requested)));
+    StopWithRuntimeError(TextFromUtf8Lossy(Report(requested)));
 }
 
 // Every allocation by new records the size it could not get, then throws.

@@ -28,7 +28,7 @@ int ShowMessage(const Text& text) {
 void StopWithRuntimeError(const Text& message) {
     RaiseDispatchLock();  // for good: nothing reaches a handler any more
     const std::string utf8 = Cp936ToUtf8(message.view());
-    std::fprintf(stderr, "account-generator: 运行时错误：%s\n", utf8.c_str());
+    std::fprintf(stderr, "%s%s\n", kRuntimeErrorPrefix, utf8.c_str());
     std::fflush(stderr);
     if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
         QMessageBox box(QMessageBox::Critical, QStringLiteral("运行时错误"),

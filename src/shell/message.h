@@ -9,6 +9,9 @@
 // 0 OK (1 Cancel, 2 Abort, 3 Retry, 4 Ignore, 5 Yes, 6 No).
 int ShowMessage(const Text& text);
 
+// What every fatal report on standard error begins with.
+inline constexpr const char kRuntimeErrorPrefix[] = "account-generator: 运行时错误：";
+
 // For what the program cannot continue from: the message goes to standard
 // error and into an error box, and when the box is dismissed the process ends
 // with status 255 (-1). No handler runs from the moment it is called.

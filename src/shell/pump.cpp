@@ -9,12 +9,15 @@
 
 namespace {
 
+// At least this long between two looks at the window system. The coarse
+// clock that measures it steps every few milliseconds (4 ms here), so in
+// practice the pump looks once a step: the interval only keeps two looks
+// within one step apart should the clock ever be finer.
 constexpr std::int64_t kLookIntervalNs = 200'000;
 std::int64_t g_nextLook = 0;
 
-// The coarse clock costs a few nanoseconds where the fine one costs tens, and
-// it steps every few milliseconds: input reaches a running handler within one
-// step.
+// The coarse clock costs a few nanoseconds where the fine one costs tens:
+// input reaches a running handler within one of its steps.
 std::int64_t NowNs() {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
@@ -32,7 +35,7 @@ void PumpEvents() {
     const std::int64_t now = NowNs();
     if (now < g_nextLook) return;
     // The window system's queue and the timers cost a system call to look
-    // at; a fraction of a millisecond later is soon enough for a user.
+    // at; a step of the coarse clock later is soon enough for a user.
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     g_nextLook = NowNs() + kLookIntervalNs;
 }

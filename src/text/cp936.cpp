@@ -217,13 +217,13 @@ std::optional<UnsavableCharacter> FindUnsavable(std::string_view bytes) {
     return std::nullopt;
 }
 
-std::optional<Text> TextFromUtf8(std::string_view utf8) {
+std::optional<Text> TextFromUtf8Strict(std::string_view utf8) {
     const auto units = Utf8ToUtf16(utf8, false);
     if (!units) return std::nullopt;
     return EncodeCp936(*units);
 }
 
-Text ProgramText(std::string_view utf8) { return EncodeCp936(*Utf8ToUtf16(utf8, true)); }
+Text TextFromUtf8Lossy(std::string_view utf8) { return EncodeCp936(*Utf8ToUtf16(utf8, true)); }
 
 std::string Cp936ToUtf8(std::string_view bytes) {
     std::string out;

@@ -42,11 +42,11 @@ std::optional<UnsavableCharacter> FindUnsavable(std::string_view bytes);
 // Strict UTF-8: nothing when the bytes are not well-formed (a stray or
 // missing continuation byte, an overlong form, an encoded surrogate, anything
 // past U+10FFFF, the bytes C0, C1 and F5 to FF).
-std::optional<Text> TextFromUtf8(std::string_view utf8);
+std::optional<Text> TextFromUtf8Strict(std::string_view utf8);
 // The program's own texts: its literals and the messages it composes, UTF-8
 // by construction. Should a malformed sequence ever slip in (a system message
 // in another encoding), it shows as U+FFFD.
-Text ProgramText(std::string_view utf8);
+Text TextFromUtf8Lossy(std::string_view utf8);
 
 std::string Cp936ToUtf8(std::string_view bytes);
 // Characters that a message must never show as they are: the control

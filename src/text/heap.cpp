@@ -1,19 +1,29 @@
 #include "text/heap.h"
 
+#include <errno.h>
+
 #include <cstdio>
 #include <cstdlib>
 
 namespace {
 
 [[noreturn]] void ReportToStandardError(std::size_t requested) {
-    std::fprintf(stderr, "account-generator: out of memory (%zu bytes requested)\n", requested);
-    std::fflush(stderr);
+    WriteOutOfMemoryReport(program_invocation_short_name, requested);
     std::_Exit(255);
 }
 
 OutOfMemoryHandler g_handler = &ReportToStandardError;
 
 }  // namespace
+
+void WriteOutOfMemoryReport(const char* program, std::size_t requested) {
+    if (requested) {
+        std::fprintf(stderr, "%s: out of memory (%zu bytes requested)\n", program, requested);
+    } else {
+        std::fprintf(stderr, "%s: out of memory\n", program);
+    }
+    std::fflush(stderr);
+}
 
 void SetOutOfMemoryHandler(OutOfMemoryHandler handler) { g_handler = handler ? handler : &ReportToStandardError; }
 

@@ -17,3 +17,7 @@ void ReleaseBlock(void* block);  // null is ignored
 
 void SetOutOfMemoryHandler(OutOfMemoryHandler handler);
 [[noreturn]] void ReportOutOfMemory(std::size_t requested);
+
+// "PROGRAM: out of memory (N bytes requested)" on standard error, or without
+// the size for 0: the report of a program without a window.
+void WriteOutOfMemoryReport(const char* program, std::size_t requested);

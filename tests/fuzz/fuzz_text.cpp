@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // UTF-8 is taken exactly when it is well-formed, and what is taken comes
     // back byte for byte.
-    const std::optional<Text> fromUtf8 = TextFromUtf8(bytes);
+    const std::optional<Text> fromUtf8 = TextFromUtf8Strict(bytes);
     if (fromUtf8.has_value() != IcuTakesUtf8(bytes)) std::abort();
     if (fromUtf8 && Cp936ToUtf8(fromUtf8->view()) != bytes) std::abort();
     if (fromUtf8 && fromUtf8->view().find('\0') != std::string_view::npos) std::abort();

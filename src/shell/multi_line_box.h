@@ -25,13 +25,13 @@
 #include "shell/frame_clock.h"
 #include "text/text.h"
 
-class ListBox : public QPlainTextEdit, public Paced {
+class MultiLineBox : public QPlainTextEdit, public Paced {
     Q_OBJECT
 
 public:
     static constexpr qsizetype kMostCharacters = 2'000'000'000;
 
-    ListBox(QWidget* parent, FrameClock& clock);
+    MultiLineBox(QWidget* parent, FrameClock& clock);
 
     // Whether a box holding `held` characters (its pending appends included)
     // can take `more`, under the limit `most`.

@@ -1,4 +1,4 @@
-#include "shell/list_box.h"
+#include "shell/multi_line_box.h"
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -36,7 +36,7 @@ bool IsInput(QEvent::Type type) {
 
 }  // namespace
 
-ListBox::ListBox(QWidget* parent, FrameClock& clock) : QPlainTextEdit(parent), clock_(clock) {
+MultiLineBox::MultiLineBox(QWidget* parent, FrameClock& clock) : QPlainTextEdit(parent), clock_(clock) {
     setLineWrapMode(QPlainTextEdit::NoWrap);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -47,17 +47,17 @@ ListBox::ListBox(QWidget* parent, FrameClock& clock) : QPlainTextEdit(parent), c
 
 // Undo stays off while only the program writes, and comes on when the user
 // does something to the box; turning it off clears the history.
-void ListBox::ForgetUndo() {
+void MultiLineBox::ForgetUndo() {
     if (document()->isUndoRedoEnabled()) document()->setUndoRedoEnabled(false);
 }
 
-void ListBox::BeforeInput(QEvent* event) {
+void MultiLineBox::BeforeInput(QEvent* event) {
     if (!IsInput(event->type())) return;
     Flush();
     if (!document()->isUndoRedoEnabled()) document()->setUndoRedoEnabled(true);
 }
 
-Text ListBox::Content() {
+Text MultiLineBox::Content() {
     Flush();
     const QTextDocument* doc = document();
     // Untouched room costs no memory; this is enough for a list of Chinese text.
@@ -77,13 +77,13 @@ Text ListBox::Content() {
     return out.Finish();
 }
 
-void ListBox::Replace(const QString& text) {
+void MultiLineBox::Replace(const QString& text) {
     pending_.clear();
     ForgetUndo();
     setPlainText(text);
 }
 
-bool ListBox::Append(const QString& text) {
+bool MultiLineBox::Append(const QString& text) {
     if (!HasRoom(Held(), text.size(), most_)) {
         SayFull();
         return false;
@@ -93,9 +93,10 @@ bool ListBox::Append(const QString& text) {
     return true;
 }
 
-void ListBox::SayFull() const {
-    ShowMessage(ProgramText("列表已满：列表最多能容纳 " + std::to_string(most_) +
-                            " 个字符（UTF-16 单元），这段文字放不下，没有加入。\n列表里原有的内容都在，可以导出。"));
+void MultiLineBox::SayFull() const {
+    ShowMessage(
+        TextFromUtf8Lossy("列表已满：列表最多能容纳 " + std::to_string(most_) +
+                          " 个字符（UTF-16 单元），这段文字放不下，没有加入。\n列表里原有的内容都在，可以导出。"));
 }
 
 namespace {
@@ -115,7 +116,7 @@ std::size_t Capacity(std::size_t n) {
 // and its table of blocks (some 128 bytes a block) each grow by doubling,
 // asking for as much again as they hold when they pass a power of two, and
 // nothing while they do not.
-std::size_t ListBox::RoomToGrow(qsizetype more) const {
+std::size_t MultiLineBox::RoomToGrow(qsizetype more) const {
     const QTextDocument* doc = document();
     const std::size_t characters = static_cast<std::size_t>(doc->characterCount());
     const std::size_t blocks = static_cast<std::size_t>(doc->blockCount());
@@ -126,7 +127,7 @@ std::size_t ListBox::RoomToGrow(qsizetype more) const {
     return room;
 }
 
-void ListBox::Flush() {
+void MultiLineBox::Flush() {
     if (pending_.isEmpty()) return;
     if (const std::size_t room = RoomToGrow(pending_.size())) EnsureRoomFor(room);
     ForgetUndo();
@@ -136,17 +137,17 @@ void ListBox::Flush() {
     pending_.clear();
 }
 
-bool ListBox::event(QEvent* event) {
+bool MultiLineBox::event(QEvent* event) {
     BeforeInput(event);
     return QPlainTextEdit::event(event);
 }
 
-bool ListBox::viewportEvent(QEvent* event) {
+bool MultiLineBox::viewportEvent(QEvent* event) {
     BeforeInput(event);
     return QPlainTextEdit::viewportEvent(event);
 }
 
-void ListBox::keyPressEvent(QKeyEvent* event) {
+void MultiLineBox::keyPressEvent(QKeyEvent* event) {
     // Shift+Enter and Ctrl+Enter would put a line separator into the line;
     // here they break it as Enter does.
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
@@ -160,7 +161,7 @@ void ListBox::keyPressEvent(QKeyEvent* event) {
     QPlainTextEdit::keyPressEvent(event);
 }
 
-void ListBox::insertFromMimeData(const QMimeData* source) {
+void MultiLineBox::insertFromMimeData(const QMimeData* source) {
     if (!source || !source->hasText()) {
         QPlainTextEdit::insertFromMimeData(source);
         return;

@@ -2,7 +2,7 @@
 // place: each fragment a value of its own, drawn with a division by a divisor
 // known only at run time, joined through a std::string. Kept to show, beside
 // today's tool, what that change gained; the bytes are the same.
-//   cli_today COUNT SEED FILE
+//   cli_first_version COUNT SEED FILE
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -37,7 +37,7 @@ Text Fragment(std::int32_t count, int lo, int hi, int pairs) {
 
 int main(int argc, char** argv) {
     if (argc != 4) {
-        std::fprintf(stderr, "usage: cli_today COUNT SEED FILE\n");
+        std::fprintf(stderr, "usage: cli_first_version COUNT SEED FILE\n");
         return 2;
     }
     const long count = std::atol(argv[1]);
