@@ -16,7 +16,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <csignal>
+#include <functional>
 #include <optional>
+#include <vector>
 
 #include "accounts/builder.h"
 #include "accounts/pump.h"
@@ -91,6 +93,96 @@ void TypeWithInputMethod(QWidget* target, const QString& text) {
 void Generate() {
     ModalDriver driver;
     Click(按钮1);
+}
+
+// A failed export, set up as a user would meet it: what is done before the
+// window starts, right after the dialog is accepted, after the export, and
+// what must hold at the end.
+struct FailedWriteScene {
+    struct Paths {
+        QString folder, file;
+    };
+    struct Held {  // what a scene keeps until the export is over
+        std::optional<PipeReader> reader;
+        std::optional<Immutable> locked;
+        rlimit savedLimit{};
+        void (*savedHandler)(int) = nullptr;
+    };
+    const char* name;
+    const char* step;    // the sentence, with the file's path for %1
+    const char* reason;  // the sentence after it
+    bool overwriteQuestion;
+    std::function<void(const Paths&, Held&)> before, afterAccept, after;
+    std::function<void(const Paths&)> check;
+};
+
+const char kOpening[] = "无法创建或打开文件“%1”。";
+const char kWriting[] = "写入文件“%1”时出错。";
+
+const std::vector<FailedWriteScene>& FailedWriteScenes() {
+    static const std::vector<FailedWriteScene> scenes = {
+        // The folder disappears between the dialog and the write.
+        {"missing folder",
+         kOpening,
+         "文件夹不存在。",
+         false,
+         {},
+         [](const auto& paths, auto&) { QDir(paths.folder).removeRecursively(); },
+         {},
+         {}},
+        // A folder now stands where the file should go.
+        {"target is a folder",
+         kOpening,
+         "这是一个文件夹，不是文件。",
+         false,
+         {},
+         [](const auto& paths, auto&) { QDir().mkpath(paths.file); },
+         {},
+         {}},
+        // The folder exists but takes no new file, not even from root.
+        {"folder that takes nothing",
+         kOpening,
+         "没有写入权限。",
+         false,
+         {},
+         [](const auto& paths, auto& held) { held.locked.emplace(paths.folder); },
+         {},
+         {}},
+        // The test process caps its own file size, so the write fails half-way.
+        {"write fails half-way", kWriting, "文件超出了允许的大小。", true,
+         [](const auto& paths, auto& held) {
+             Put(paths.file, "precious\r\n");
+             getrlimit(RLIMIT_FSIZE, &held.savedLimit);
+             held.savedHandler = std::signal(SIGXFSZ, SIG_IGN);
+         },
+         [](const auto&, auto& held) {
+             rlimit cap = held.savedLimit;
+             cap.rlim_cur = 512;
+             setrlimit(RLIMIT_FSIZE, &cap);
+         },
+         [](const auto&, auto& held) {
+             setrlimit(RLIMIT_FSIZE, &held.savedLimit);
+             std::signal(SIGXFSZ, held.savedHandler);
+         },
+         [](const auto& paths) {
+             QCOMPARE(Contents(paths.file), QByteArray("precious\r\n"));
+             QCOMPARE(QDir(paths.folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
+                      QStringList{"accounts.txt"});
+         }},
+        // A named pipe whose reader takes 100 bytes and leaves: a failed
+        // write, never the end of the program.
+        {"pipe reader leaves",
+         kWriting,
+         "读取方已经关闭了管道，数据没有全部写出。",
+         true,
+         [](const auto& paths, auto& held) {
+             held.reader.emplace(paths.file.toStdString(), PipeReader::Manner::QuitAfter100Bytes);
+         },
+         {},
+         {},
+         {}},
+    };
+    return scenes;
 }
 
 // Runs `action` the first time the window's events are handled with no
@@ -269,73 +361,39 @@ private slots:
     }
 
     void failedWritesSayWhyAndKeepTheOldFile_data() {
-        QTest::addColumn<QString>("how");
-        QTest::addColumn<QString>("step");    // the sentence, with the file's path for %1
-        QTest::addColumn<QString>("reason");  // the sentence after it
-        const QString opening = QStringLiteral("无法创建或打开文件“%1”。");
-        const QString writing = QStringLiteral("写入文件“%1”时出错。");
-        // The folder disappears between the dialog and the write.
-        QTest::newRow("missing folder") << "removeFolder" << opening << QStringLiteral("文件夹不存在。");
-        // A folder now stands where the file should go.
-        QTest::newRow("target is a folder")
-            << "folderAtTarget" << opening << QStringLiteral("这是一个文件夹，不是文件。");
-        // The folder exists but takes no new file, not even from root.
-        QTest::newRow("folder that takes nothing") << "immutableFolder" << opening << QStringLiteral("没有写入权限。");
-        // The test process caps its own file size, so the write fails half-way.
-        QTest::newRow("write fails half-way") << "sizeCap" << writing << QStringLiteral("文件超出了允许的大小。");
-        // A named pipe whose reader takes 100 bytes and leaves: a failed
-        // write, never the end of the program.
-        QTest::newRow("pipe reader leaves")
-            << "pipeReaderLeaves" << writing << QStringLiteral("读取方已经关闭了管道，数据没有全部写出。");
+        QTest::addColumn<int>("scene");  // a row of FailedWriteScenes()
+        const std::vector<FailedWriteScene>& scenes = FailedWriteScenes();
+        for (std::size_t i = 0; i < scenes.size(); ++i) QTest::newRow(scenes[i].name) << static_cast<int>(i);
     }
     void failedWritesSayWhyAndKeepTheOldFile() {
-        QFETCH(QString, how);
-        QFETCH(QString, step);
-        QFETCH(QString, reason);
+        QFETCH(int, scene);
+        const FailedWriteScene& row = FailedWriteScenes()[static_cast<std::size_t>(scene)];
         QTemporaryDir root;
-        const QString folder = root.filePath("out");
-        QVERIFY(QDir().mkpath(folder));
-        const QString path = folder + "/accounts.txt";
-        if (how == "sizeCap") Put(path, "precious\r\n");
-        std::optional<PipeReader> reader;
-        if (how == "pipeReaderLeaves") reader.emplace(path.toStdString(), PipeReader::Manner::QuitAfter100Bytes);
-        std::optional<Immutable> locked;
+        FailedWriteScene::Paths paths{root.filePath("out"), root.filePath("out") + "/accounts.txt"};
+        QVERIFY(QDir().mkpath(paths.folder));
+        FailedWriteScene::Held held;
+        if (row.before) row.before(paths, held);
         LoadedWindow w(kProgram);
         SetBox(编辑框5, "10000");  // more than a pipe holds
         Generate();
 
-        rlimit saved{};
-        getrlimit(RLIMIT_FSIZE, &saved);
-        auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
         ModalDriver driver;
         driver.Then([&](QWidget* dialog) {
-            AcceptSaveDialog(dialog, path);
-            if (how == "removeFolder") QDir(folder).removeRecursively();
-            if (how == "folderAtTarget") QDir().mkpath(path);
-            if (how == "immutableFolder") locked.emplace(folder);
-            if (how == "sizeCap") {
-                rlimit cap = saved;
-                cap.rlim_cur = 512;
-                setrlimit(RLIMIT_FSIZE, &cap);
-            }
+            AcceptSaveDialog(dialog, paths.file);
+            if (row.afterAccept) row.afterAccept(paths, held);
         });
-        if (how == "sizeCap" || how == "pipeReaderLeaves") driver.Then(AnswerYes);  // the overwrite question
+        if (row.overwriteQuestion) driver.Then(AnswerYes);
         Click(按钮2);
-        setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, previousHandler);
-        if (locked && !locked->ok) QSKIP("this file system cannot make a folder immutable");
-        locked.reset();
+        if (row.after) row.after(paths, held);
+        if (held.locked && !held.locked->ok) QSKIP("this file system cannot make a folder immutable");
+        held.locked.reset();
 
         const QStringList texts = driver.texts();
         QVERIFY(!texts.isEmpty());
         QVERIFY(!texts.contains(kSaved));
-        const QString message = texts.last();
-        QCOMPARE(message, QStringLiteral("数据导出失败：") + step.arg(path) + QLatin1Char('\n') + reason);
-        if (how == "sizeCap") {
-            QCOMPARE(Contents(path), QByteArray("precious\r\n"));
-            QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
-                     QStringList{"accounts.txt"});
-        }
+        QCOMPARE(texts.last(), QStringLiteral("数据导出失败：") + QString(row.step).arg(paths.file) +
+                                   QLatin1Char('\n') + QString(row.reason));
+        if (row.check) row.check(paths);
     }
 
     void aPipeThatTakesItsTimeKeepsTheWindowLive() {

@@ -16,6 +16,8 @@
 #include <QtTest>
 
 #include <cstdio>
+#include <cstring>
+#include <functional>
 #include <new>
 
 #include "accounts/builder.h"
@@ -74,7 +76,115 @@ void DismissErrorBoxes(QTimer& timer) {
     timer.start(20);
 }
 
-int Child(int argc, char** argv, const QString& how, std::size_t limit) {
+// How the failed allocation before a crash comes, if one does.
+enum class Failure { None, Malloc, NothrowNew };
+
+// As the toolkit's unchecked code meets a failed allocation: a null block,
+// then a crash at once. Or, with `goOn`, a failure that its caller coped
+// with, work going on, and a crash much later.
+void CrashAfter(Failure failure, bool goOn) {
+    if (failure != Failure::None) {
+        LimitAddressSpaceTo(AddressSpace("VmSize:") + (64u << 20));
+        if (failure == Failure::NothrowNew) {
+            char* volatile block = new (std::nothrow) char[std::size_t(1) << 30];
+            delete[] block;
+        } else {
+            void* volatile block = std::malloc(std::size_t(1) << 30);
+            if (block) std::free(block);
+        }
+    }
+    if (goOn) {
+        std::string goesOn(4096, 'x');  // later, unrelated work
+        std::fprintf(stdout, "went on: %zu\n", goesOn.size());
+        std::fflush(stdout);
+    }
+    raise(SIGSEGV);
+}
+
+// An impossible request, made where a handler would make it.
+template <class Make>
+void ImpossibleRequest(Make make) {
+    const std::size_t huge = kSanitized ? std::size_t(1) << 45 : std::size_t(512) << 20;
+    LimitAddressSpaceTo(AddressSpace("VmSize:") + (96u << 20));
+    make(huge);
+}
+
+// What a child process does, by the name the parent gives it: the window is
+// loaded, then the scene runs inside the event loop.
+struct ChildScene {
+    const char* name;
+    std::function<void(std::size_t limit)> run;
+};
+
+const ChildScene kChildScenes[] = {
+    {"sweep",
+     [](std::size_t limit) {
+         // A run of two million accounts through the real window, the
+         // completion message answered; under the limit it may not finish.
+         std::fprintf(stdout, "start-up: %zu\n", AddressSpace("VmPeak:"));
+         std::fflush(stdout);
+         if (limit) LimitAddressSpaceTo(limit);
+         SetBox(编辑框5, QString::number(kSweepAccounts));
+         ModalDriver driver;
+         Click(按钮1);
+         std::fprintf(stdout, "finished: %zu\n", AddressSpace("VmPeak:"));
+         std::fflush(stdout);
+         CurrentMainWindow()->close();
+     }},
+    {"nested-clicks",
+     [](std::size_t) {
+         // A run of 20,000 accounts, and inside it a click on "生成账号" each
+         // time events are handled, five in all: five runs nested in the
+         // first. A timer does not fire inside its own slot: each click arms
+         // the next one before it starts its run.
+         SetBox(编辑框5, QStringLiteral("20000"));
+         ModalDriver driver;  // answers each "账号生成完毕！"
+         int clicks = 0;
+         std::function<void()> nest = [&] {
+             if (++clicks > 5) return;
+             QTimer::singleShot(0, nest);
+             Click(按钮1);
+         };
+         QTimer::singleShot(0, nest);
+         Click(按钮1);
+         std::fprintf(stdout, "deepest: %d\n", HandlerNesting::DeepestLevel());
+         std::fflush(stdout);
+         CurrentMainWindow()->close();
+     }},
+    {"crash-after-failed-allocation", [](std::size_t) { CrashAfter(Failure::Malloc, false); }},
+    {"crash-after-handled-malloc", [](std::size_t) { CrashAfter(Failure::Malloc, true); }},
+    {"crash-after-handled-nothrow-new", [](std::size_t) { CrashAfter(Failure::NothrowNew, true); }},
+    {"plain-crash", [](std::size_t) { CrashAfter(Failure::None, false); }},
+    {"unknown-control",
+     [](std::size_t) {
+         Text text;
+         ReadText(EditBoxName{"编辑框9"}, text);  // a typo in a handler
+     }},
+    {"text",
+     [](std::size_t) {
+         ImpossibleRequest([](std::size_t huge) {
+             TextBuilder builder(huge);
+             builder.Append('x');
+         });
+     }},
+    {"new",
+     [](std::size_t) {
+         ImpossibleRequest([](std::size_t huge) {
+             char* volatile block = new char[huge];
+             block[0] = 1;
+         });
+     }},
+};
+
+int Child(int argc, char** argv, const char* name, std::size_t limit) {
+    const ChildScene* scene = nullptr;
+    for (const ChildScene& candidate : kChildScenes) {
+        if (std::strcmp(candidate.name, name) == 0) scene = &candidate;
+    }
+    if (!scene) {
+        std::fprintf(stderr, "no child scene named '%s'\n", name);
+        return 99;
+    }
     PrepareProcess();
     InstallMemoryReserve();
     ShellApplication app(argc, argv);
@@ -83,89 +193,7 @@ int Child(int argc, char** argv, const QString& how, std::size_t limit) {
     DismissErrorBoxes(dismiss);
     SetPumpHook(&PumpEventsForWork);
     LoadMainWindow({{"GenerateAccounts", &GenerateAccounts}, {"ExportAccounts", &ExportAccounts}});
-
-    if (how == "sweep") {
-        // A run of two million accounts through the real window, the
-        // completion message answered; under the limit it may not finish.
-        std::fprintf(stdout, "start-up: %zu\n", AddressSpace("VmPeak:"));
-        std::fflush(stdout);
-        if (limit) LimitAddressSpaceTo(limit);
-        SetBox(编辑框5, QString::number(kSweepAccounts));
-        QTimer::singleShot(0, [] {
-            ModalDriver driver;
-            Click(按钮1);
-            std::fprintf(stdout, "finished: %zu\n", AddressSpace("VmPeak:"));
-            std::fflush(stdout);
-            CurrentMainWindow()->close();
-        });
-        return RunEventLoop();
-    }
-    if (how == "nested-clicks") {
-        // A run of 20,000 accounts, and inside it a click on "生成账号" each time
-        // events are handled, five in all: five runs nested in the first.
-        SetBox(编辑框5, QStringLiteral("20000"));
-        QTimer::singleShot(0, [] {
-            ModalDriver driver;  // answers each "账号生成完毕！"
-            // A timer does not fire inside its own slot: each click arms the
-            // next one before it starts its run.
-            int clicks = 0;
-            std::function<void()> nest = [&] {
-                if (++clicks > 5) return;
-                QTimer::singleShot(0, nest);
-                Click(按钮1);
-            };
-            QTimer::singleShot(0, nest);
-            Click(按钮1);
-            std::fprintf(stdout, "deepest: %d\n", HandlerNesting::DeepestLevel());
-            std::fflush(stdout);
-            CurrentMainWindow()->close();
-        });
-        return RunEventLoop();
-    }
-    QTimer::singleShot(0, [how] {
-        if (how.startsWith("crash-after") || how == "plain-crash") {
-            // As the toolkit's unchecked code meets a failed allocation: a
-            // null block, then a crash. Or a failure that its caller coped
-            // with, work going on, and a crash much later.
-            // Decided first: comparing texts allocates, and nothing may
-            // between the failure and the crash that follows it at once.
-            const bool fail = how != "plain-crash";
-            const bool nothrow = how == "crash-after-handled-nothrow-new";
-            const bool goOn = how.startsWith("crash-after-handled");
-            if (fail) {
-                LimitAddressSpaceTo(AddressSpace("VmSize:") + (64u << 20));
-                if (nothrow) {
-                    char* volatile block = new (std::nothrow) char[std::size_t(1) << 30];
-                    delete[] block;
-                } else {
-                    void* volatile block = std::malloc(std::size_t(1) << 30);
-                    if (block) std::free(block);
-                }
-            }
-            if (goOn) {
-                std::string goesOn(4096, 'x');  // later, unrelated work
-                std::fprintf(stdout, "went on: %zu\n", goesOn.size());
-                std::fflush(stdout);
-            }
-            raise(SIGSEGV);
-            return;
-        }
-        if (how == "unknown-control") {
-            Text text;
-            ReadText(EditBoxName{"编辑框9"}, text);  // a typo in a handler
-            return;
-        }
-        // An impossible request, made where a handler would make it.
-        const std::size_t huge = kSanitized ? std::size_t(1) << 45 : std::size_t(512) << 20;
-        LimitAddressSpaceTo(AddressSpace("VmSize:") + (96u << 20));
-        if (how == "text") {
-            TextBuilder builder(huge);
-            builder.Append('x');
-        } else {
-            char* volatile block = new char[huge];
-            block[0] = 1;
-        }
-    });
+    QTimer::singleShot(0, [scene, limit] { scene->run(limit); });
     return RunEventLoop();
 }
 
@@ -216,7 +244,7 @@ class tst_FatalStop : public QObject {
 
 private slots:
     void endsWithStatus255AndTheReport_data() {
-        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("scene");   // a child scene's name: an unknown one ends the child with 99
         QTest::addColumn<QString>("report");  // a pattern for standard error
         QTest::newRow("a text value") << "text" << QStringLiteral("内存不足：无法分配 \\d{9,} 字节");
         QTest::newRow("operator new") << "new" << QStringLiteral("内存不足：无法分配 \\d{9,} 字节");
@@ -224,9 +252,9 @@ private slots:
         QTest::newRow("unknown control") << "unknown-control" << QStringLiteral("窗口中没有名为“编辑框9”的编辑框");
     }
     void endsWithStatus255AndTheReport() {
-        QFETCH(QString, how);
+        QFETCH(QString, scene);
         QFETCH(QString, report);
-        const Outcome child = RunChild({"--child", how});
+        const Outcome child = RunChild({"--child", scene});
         QVERIFY2(!child.signalled, qPrintable(child.err));
         QCOMPARE(child.exitCode, 255);
         QVERIFY2(child.out.contains(QStringLiteral("box: 程序发生运行时错误")), qPrintable(child.out));
@@ -327,7 +355,7 @@ private slots:
 
 int main(int argc, char** argv) {
     if (argc >= 3 && QByteArray(argv[1]) == "--child") {
-        return Child(argc, argv, QString::fromUtf8(argv[2]), argc >= 4 ? std::strtoull(argv[3], nullptr, 10) : 0);
+        return Child(argc, argv, argv[2], argc >= 4 ? std::strtoull(argv[3], nullptr, 10) : 0);
     }
     QCoreApplication app(argc, argv);
     tst_FatalStop test;

@@ -20,6 +20,9 @@
 
 #include "widget_support.h"
 
+// The ways text comes into a single-line box.
+enum class Entry { CtrlV, ShiftInsert, Menu, Drop, InputMethod };
+
 class tst_LineBox : public QObject {
     Q_OBJECT
 
@@ -29,25 +32,31 @@ private slots:
 
     void singleLineBoxesNeverHoldALineBreak_data() {
         QTest::addColumn<QString>("box");
-        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("entry");  // an Entry
         QTest::addColumn<QString>("given");
+        const std::pair<Entry, const char*> entries[] = {{Entry::CtrlV, "Ctrl+V"},
+                                                         {Entry::ShiftInsert, "Shift+Insert"},
+                                                         {Entry::Menu, "menu"},
+                                                         {Entry::Drop, "drop"},
+                                                         {Entry::InputMethod, "input method"}};
         for (std::string_view box : {编辑框6.text, 编辑框5.text}) {
-            for (const char* how : {"Ctrl+V", "Shift+Insert", "menu", "drop", "input method"}) {
+            for (const auto& [entry, how] : entries) {
                 QTest::addRow("%s %s LF", std::string(box).c_str(), how)
-                    << Name(box) << how << QStringLiteral("ab\ncd");
+                    << Name(box) << static_cast<int>(entry) << QStringLiteral("ab\ncd");
                 QTest::addRow("%s %s U+2028", std::string(box).c_str(), how)
-                    << Name(box) << how << QStringLiteral("ab\u2028cd\r\n");
+                    << Name(box) << static_cast<int>(entry) << QStringLiteral("ab\u2028cd\r\n");
             }
         }
-        QTest::newRow("CR first") << Name(编辑框6.text) << "Ctrl+V" << QStringLiteral("\rab");
+        QTest::newRow("CR first") << Name(编辑框6.text) << static_cast<int>(Entry::CtrlV) << QStringLiteral("\rab");
     }
 
     void singleLineBoxesNeverHoldALineBreak() {
         // As a standard single-line edit control: what comes before the first
         // line break, inserted at the caret.
         QFETCH(QString, box);
-        QFETCH(QString, how);
+        QFETCH(int, entry);
         QFETCH(QString, given);
+        const Entry how = static_cast<Entry>(entry);
         LoadedWindow w(kCounting);
         QVERIFY(QTest::qWaitForWindowActive(w.window()));
         auto* line = w.window()->findChild<QLineEdit*>(box);
@@ -56,11 +65,10 @@ private slots:
         line->setCursorPosition(1);
         const QString kept = given.left(given.indexOf(QRegularExpression(QStringLiteral("[\r\n\u2028\u2029]"))));
         QGuiApplication::clipboard()->setText(given);
-        if (how == "Ctrl+V") {
-            QTest::keyClick(line, Qt::Key_V, Qt::ControlModifier);
-        } else if (how == "Shift+Insert") {
-            QTest::keyClick(line, Qt::Key_Insert, Qt::ShiftModifier);
-        } else if (how == "menu") {
+        switch (how) {
+        case Entry::CtrlV: QTest::keyClick(line, Qt::Key_V, Qt::ControlModifier); break;
+        case Entry::ShiftInsert: QTest::keyClick(line, Qt::Key_Insert, Qt::ShiftModifier); break;
+        case Entry::Menu: {
             QTimer::singleShot(0, [] {
                 auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
                 QVERIFY(menu);
@@ -72,7 +80,9 @@ private slots:
             QContextMenuEvent menuEvent(QContextMenuEvent::Keyboard, QPoint(2, 2), line->mapToGlobal(QPoint(2, 2)));
             QApplication::sendEvent(line, &menuEvent);
             QTRY_VERIFY(!QApplication::activePopupWidget());
-        } else if (how == "drop") {
+            break;
+        }
+        case Entry::Drop: {
             QMimeData dropped;
             dropped.setText(given);
             const QPoint at(2, line->height() / 2);
@@ -82,14 +92,18 @@ private slots:
             QApplication::sendEvent(line, &move);
             QDropEvent drop(at, Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
             QApplication::sendEvent(line, &drop);
-        } else {
+            break;
+        }
+        case Entry::InputMethod: {
             QInputMethodEvent commit;
             commit.setCommitString(given);
             QApplication::sendEvent(line, &commit);
+            break;
+        }
         }
         QVERIFY2(!line->text().contains(QRegularExpression(QStringLiteral("[\r\n\u2028\u2029]"))),
                  qPrintable(line->text()));
-        if (how != "drop") {
+        if (how != Entry::Drop) {
             QCOMPARE(line->text(), QStringLiteral("X") + kept + QStringLiteral("Y"));
         } else {
             QVERIFY2(line->text().contains(kept), qPrintable(line->text()));

@@ -1,6 +1,7 @@
 // The multi-line box that holds the account list: long text, appends, undo,
 // line breaks and what code page 936 cannot hold.
 
+#include <malloc.h>
 #include <unistd.h>
 #include <QAccessible>
 #include <QClipboard>
@@ -17,9 +18,13 @@
 #include "shell/label.h"
 #include "shell/line_box.h"
 #include "shell/message.h"
+#include "shell/multi_line_box.h"
 #include "shell/pump.h"
 
 #include "widget_support.h"
+
+// The ways a line is broken in the list.
+enum class Break { Enter, ShiftEnter, CtrlEnter, KeypadEnter, Paste };
 
 class tst_MultiLineBox : public QObject {
     Q_OBJECT
@@ -27,6 +32,39 @@ class tst_MultiLineBox : public QObject {
 private slots:
     void initTestCase() { PrepareWindowTests(); }
     void init() { g_generateClicks = g_exportClicks = 0; }
+
+    void theDocumentKeepsNoMoreForABlockThanTheBoxAssumes() {
+        // Before the document grows, the box makes sure that the growth can
+        // be had, counting kBytesPerBlock for each line in the document's
+        // tables, which grow by doubling. Should a later Qt keep more, this
+        // fails, and the number must be measured anew. Measured here: what
+        // the heap holds more once 2^17 short lines are in the document, less
+        // their text, for each place in the tables (the power of two at or
+        // above the number of blocks).
+#if defined(__SANITIZE_ADDRESS__)
+        QSKIP("the address sanitizer keeps a heap of its own, which glibc's figures do not count");
+#endif
+        LoadedWindow w(kCounting);
+        auto* box = w.control<MultiLineBox>(编辑框1);
+        box->document()->setUndoRedoEnabled(false);
+        constexpr int kLines = 1 << 17;
+        const QString lines = QStringLiteral("x\n").repeated(kLines);
+        malloc_trim(0);
+        const std::size_t before = mallinfo2().uordblks + mallinfo2().hblkhd;
+        QVERIFY(box->Append(lines));
+        box->Flush();
+        const std::size_t after = mallinfo2().uordblks + mallinfo2().hblkhd;
+        QCOMPARE(box->document()->blockCount(), kLines + 1);
+        const std::size_t text =
+            std::size_t(2) * lines.size() * sizeof(QChar);  // the text, and the copy of it appended
+        std::size_t places = 1;
+        while (places < static_cast<std::size_t>(box->document()->blockCount())) places *= 2;
+        const double perBlock = (static_cast<double>(after) - static_cast<double>(before) - text) / places;
+        qInfo("the document keeps %.1f bytes a place in its tables of blocks", perBlock);
+        // A few kilobytes of the window's own come along: a byte a block.
+        QVERIFY2(perBlock <= MultiLineBox::kBytesPerBlock + 1,
+                 qPrintable(QStringLiteral("%1 bytes a block: measure kBytesPerBlock anew").arg(perBlock)));
+    }
 
     void listKeepsLongLinesAndLongText() {
         LoadedWindow w(kCounting);
@@ -86,35 +124,38 @@ private slots:
     }
 
     void everyLineBreakInTheListReadsAsCrLf_data() {
-        QTest::addColumn<QString>("how");  // a key, or "paste" with the text
+        QTest::addColumn<int>("how");  // a Break: a key, or a paste of the text
         QTest::addColumn<QString>("pasted");
-        QTest::newRow("Enter") << "Enter" << QString();
-        QTest::newRow("Shift+Enter") << "Shift+Enter" << QString();
-        QTest::newRow("Ctrl+Enter") << "Ctrl+Enter" << QString();
-        QTest::newRow("keypad Enter") << "KeypadEnter" << QString();
-        QTest::newRow("pasted LF") << "paste" << QStringLiteral("\n");
-        QTest::newRow("pasted CR") << "paste" << QStringLiteral("\r");
-        QTest::newRow("pasted CR LF") << "paste" << QStringLiteral("\r\n");
-        QTest::newRow("pasted U+2028") << "paste" << QStringLiteral("\u2028");
-        QTest::newRow("pasted U+2029") << "paste" << QStringLiteral("\u2029");
+        const auto row = [](const char* name, Break how, const QString& pasted = QString()) {
+            QTest::newRow(name) << static_cast<int>(how) << pasted;
+        };
+        row("Enter", Break::Enter);
+        row("Shift+Enter", Break::ShiftEnter);
+        row("Ctrl+Enter", Break::CtrlEnter);
+        row("keypad Enter", Break::KeypadEnter);
+        row("pasted LF", Break::Paste, QStringLiteral("\n"));
+        row("pasted CR", Break::Paste, QStringLiteral("\r"));
+        row("pasted CR LF", Break::Paste, QStringLiteral("\r\n"));
+        row("pasted U+2028", Break::Paste, QStringLiteral("\u2028"));
+        row("pasted U+2029", Break::Paste, QStringLiteral("\u2029"));
     }
 
     void everyLineBreakInTheListReadsAsCrLf() {
-        QFETCH(QString, how);
+        QFETCH(int, how);
         QFETCH(QString, pasted);
         LoadedWindow w(kCounting);
         auto* list = w.control<QPlainTextEdit>(编辑框1);
         list->setFocus();
         QTest::keyClicks(list, "a");
-        if (how == "paste") {
+        switch (static_cast<Break>(how)) {
+        case Break::Enter: QTest::keyClick(list, Qt::Key_Return); break;
+        case Break::ShiftEnter: QTest::keyClick(list, Qt::Key_Return, Qt::ShiftModifier); break;
+        case Break::CtrlEnter: QTest::keyClick(list, Qt::Key_Return, Qt::ControlModifier); break;
+        case Break::KeypadEnter: QTest::keyClick(list, Qt::Key_Enter, Qt::KeypadModifier); break;
+        case Break::Paste:
             QGuiApplication::clipboard()->setText(pasted);
             QTest::keyClick(list, Qt::Key_V, Qt::ControlModifier);
-        } else {
-            const Qt::KeyboardModifiers modifiers = how == "Shift+Enter"   ? Qt::ShiftModifier
-                                                    : how == "Ctrl+Enter"  ? Qt::ControlModifier
-                                                    : how == "KeypadEnter" ? Qt::KeypadModifier
-                                                                           : Qt::NoModifier;
-            QTest::keyClick(list, how == "KeypadEnter" ? Qt::Key_Enter : Qt::Key_Return, modifiers);
+            break;
         }
         QTest::keyClicks(list, "b");
         QCOMPARE(ReadBoxBytes(编辑框1), QByteArray("a\r\nb"));

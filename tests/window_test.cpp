@@ -19,6 +19,9 @@
 #include "shell/message.h"
 #include "shell/pump.h"
 
+#include "cli/options.h"
+#include "shell/form.h"
+#include "text/number.h"
 #include "widget_support.h"
 
 class tst_Window : public QObject {
@@ -27,6 +30,26 @@ class tst_Window : public QObject {
 private slots:
     void initTestCase() { PrepareWindowTests(); }
     void init() { g_generateClicks = g_exportClicks = 0; }
+
+    void theCommandLineToolStartsFromTheInitialForm() {
+        // account-generator-cli's defaults are "the window's initial form":
+        // the form's boxes, as the window reads them, and no domain (the box
+        // "生成邮箱" starts unchecked).
+        const CliOptions tool;
+        const FormDescription& form = MainWindowForm();
+        const auto initial = [&](std::string_view name) {
+            return TextToInt(TextFromUtf8Lossy(form.controls[static_cast<std::size_t>(FindControl(form, name))].text));
+        };
+        QCOMPARE(tool.letters, initial(编辑框2.text));
+        QCOMPARE(tool.hanzi, initial(编辑框3.text));
+        QCOMPARE(tool.digits, initial(编辑框4.text));
+        QCOMPARE(tool.count, initial(编辑框5.text));
+        LoadedWindow w(kCounting);
+        int checked = -1;
+        QVERIFY(ReadChecked(选择框1, checked));
+        QCOMPARE(checked, 0);
+        QVERIFY(!tool.domain);
+    }
 
     void initialState() {
         LoadedWindow w(kCounting);

@@ -31,7 +31,8 @@ struct Shard {
 inline constexpr unsigned kMostJobs = 1024;
 
 struct CliOptions {
-    // The window's initial form: 3 Chinese characters, 5 digits, 100 accounts.
+    // The window's initial form: 3 Chinese characters, 5 digits, 100 accounts
+    // (a test holds these against the form's table).
     std::int32_t letters = 0;
     std::int32_t hanzi = 3;
     std::int32_t digits = 5;

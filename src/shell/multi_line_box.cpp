@@ -113,7 +113,7 @@ std::size_t Capacity(std::size_t n) {
 
 // What the document will ask for beyond what it holds as it takes `more`
 // characters, in `more` / 2 blocks at most: its text (two bytes a character)
-// and its table of blocks (some 128 bytes a block) each grow by doubling,
+// and its tables of blocks (kBytesPerBlock a block) each grow by doubling,
 // asking for as much again as they hold when they pass a power of two, and
 // nothing while they do not.
 std::size_t MultiLineBox::RoomToGrow(qsizetype more) const {
@@ -123,7 +123,7 @@ std::size_t MultiLineBox::RoomToGrow(qsizetype more) const {
     const std::size_t added = static_cast<std::size_t>(more);
     std::size_t room = 0;
     if (Capacity(characters + added) != Capacity(characters)) room += Capacity(characters + added) * sizeof(QChar);
-    if (Capacity(blocks + added / 2) != Capacity(blocks)) room += Capacity(blocks + added / 2) * 128;
+    if (Capacity(blocks + added / 2) != Capacity(blocks)) room += Capacity(blocks + added / 2) * kBytesPerBlock;
     return room;
 }
 

@@ -30,6 +30,9 @@ class MultiLineBox : public QPlainTextEdit, public Paced {
 
 public:
     static constexpr qsizetype kMostCharacters = 2'000'000'000;
+    // What the text document keeps for each block (line) in its tables, as
+    // measured on Qt 6.4; a test holds it against the toolkit in use.
+    static constexpr std::size_t kBytesPerBlock = 128;
 
     MultiLineBox(QWidget* parent, FrameClock& clock);
 
