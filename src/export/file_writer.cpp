@@ -158,10 +158,10 @@ bool KeepOwnerAndMode(int fd, const struct stat& old) {
     return now.st_uid == old.st_uid && now.st_gid == old.st_gid && (now.st_mode & 07777) == (old.st_mode & 07777);
 }
 
-// Makes a new file from `pattern` (ending in XXXXXX, replaced here) as a
-// plain create makes one: mode 0666, so that the umask and the folder's
-// default access control list apply as they would to the file itself.
-int CreateTemporary(std::string& pattern) {
+// Makes a new file from `pattern` (ending in XXXXXX, replaced here) with
+// `mode`, under the umask and the folder's default access control list, as
+// the system makes any file.
+int CreateTemporary(std::string& pattern, mode_t mode) {
     static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     const std::size_t at = pattern.size() - 6;
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -171,7 +171,7 @@ int CreateTemporary(std::string& pattern) {
             std::memcpy(random, &now, sizeof random);
         }
         for (int k = 0; k < 6; ++k) pattern[at + k] = kLetters[random[k] % (sizeof kLetters - 1)];
-        const int fd = open(pattern.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+        const int fd = open(pattern.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode);
         if (fd >= 0 || errno != EEXIST) return fd;
     }
     errno = EEXIST;
@@ -261,8 +261,12 @@ WriteResult SafeFileWriter::Open(const std::string& path) {
                                          !StickyFolderRefuses(target_, existing));
     if (!replaceable) return OpenInPlace(exists);
 
+    // A new file is made as a plain create makes one (0666 under the umask
+    // and the default access control list). The replacement of an existing
+    // file starts private, so that nobody can open it before it has the old
+    // file's permissions.
     std::string pattern = TemporaryPattern(target_);
-    const int fd = CreateTemporary(pattern);
+    const int fd = CreateTemporary(pattern, exists ? 0600 : 0666);
     if (fd < 0) {
         // Out of room on the disk: the old file must not be risked on it.
         if (exists && (errno == ENOSPC || errno == EDQUOT)) return Fail(errno, WriteStep::Open);

@@ -9,8 +9,10 @@
 // A regular file is replaced through a new file beside it: the bytes go there,
 // are flushed to disk, and only then take the old file's place, so any failure
 // (a full disk, a size limit) leaves the old file untouched and nothing
-// behind. The new file is made as a plain create makes one (mode 0666 under
-// the umask and the folder's default access control list). A replacement is
+// behind. A file that did not exist is made as a plain create makes one (mode
+// 0666 under the umask and the folder's default access control list); the
+// replacement of one that did starts private (0600) and takes the old file's
+// owner, group and permissions before a byte is written. A replacement is
 // done only where the result is the same as writing into the file itself.
 // The file is written in place, truncated, when:
 //   - it has more than one name (hard links), which a replacement would part;
