@@ -387,6 +387,8 @@ for signal in HUP INT QUIT ILL TRAP ABRT BUS FPE USR1 SEGV USR2 PIPE ALRM TERM S
     check "SIG$signal during --output -j $jobs: status $((128 + number)), the old file kept, nothing left" \
         bash -c "test $status = $((128 + number)) && test \"\$(cat '$folder/list.txt')\" = precious &&
             test \"\$(ls -A '$folder')\" = list.txt"
+    [ "$status" = $((128 + number)) ] && [ "$(ls -A "$folder")" = list.txt ] ||
+        echo "  status $status, the folder holds: $(ls -A "$folder" | tr '\n' ' ')"
 done
 
 # Under every address-space limit from just enough to start to plenty: done,

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -158,6 +159,22 @@ bool KeepOwnerAndMode(int fd, const struct stat& old) {
     return now.st_uid == old.st_uid && now.st_gid == old.st_gid && (now.st_mode & 07777) == (old.st_mode & 07777);
 }
 
+// Holds back every signal that can be held while it lives.
+class SignalsHeld {
+public:
+    SignalsHeld() {
+        sigset_t all;
+        sigfillset(&all);
+        pthread_sigmask(SIG_BLOCK, &all, &before_);
+    }
+    ~SignalsHeld() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+    SignalsHeld(const SignalsHeld&) = delete;
+    SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+private:
+    sigset_t before_;
+};
+
 // Makes a new file from `pattern` (ending in XXXXXX, replaced here) with
 // `mode`, under the umask and the folder's default access control list, as
 // the system makes any file.
@@ -266,24 +283,29 @@ WriteResult SafeFileWriter::Open(const std::string& path) {
     // file starts private, so that nobody can open it before it has the old
     // file's permissions.
     std::string pattern = TemporaryPattern(target_);
-    const int fd = CreateTemporary(pattern, exists ? 0600 : 0666);
+    int fd = -1;
+    {
+        // Made and registered with signals held, so that a signal's clean-up
+        // never misses a file that is already there.
+        const SignalsHeld held;
+        fd = CreateTemporary(pattern, exists ? 0600 : 0666);
+        if (fd >= 0) RegisterTemporary(pattern);
+    }
     if (fd < 0) {
         // Out of room on the disk: the old file must not be risked on it.
         if (exists && (errno == ENOSPC || errno == EDQUOT)) return Fail(errno, WriteStep::Open);
         return OpenInPlace(exists);
     }
+    fd_ = fd;
+    temporary_ = pattern;
     // A new file is left as the system made it. An existing one must come out
     // as it was: its owner, group and permissions, and nothing that the
     // folder gives a new file (a default access control list).
     const bool same = !exists || (KeepOwnerAndMode(fd, existing) && !HasAttributesOfItsOwn(pattern));
     if (!same) {
-        close(fd);
-        unlink(pattern.c_str());
+        Abandon();
         return OpenInPlace(exists);
     }
-    fd_ = fd;
-    temporary_ = pattern;
-    RegisterTemporary(temporary_);
     return {};
 }
 
