@@ -43,7 +43,7 @@ public:
     template <class Out>
     void Write(std::uint64_t i, Out& out) const;
     // Accounts first .. first + count - 1, each followed by `endLine(out)`:
-    // the same bytes as Write one by one, two accounts at a time through the
+    // the same bytes as Write one by one, four accounts at a time through the
     // bijection so that the processor overlaps them.
     template <class Out, class EndLine>
     void WriteRun(std::uint64_t first, std::uint64_t count, Out& out, EndLine endLine) const;
@@ -172,18 +172,25 @@ void UniqueOrder::Write(std::uint64_t i, Out& out) const {
 
 template <class Out, class EndLine>
 void UniqueOrder::WriteRun(std::uint64_t first, std::uint64_t count, Out& out, EndLine endLine) const {
+    constexpr std::uint64_t kLanes = 4;
     std::uint64_t k = 0;
-    for (; k + 2 <= count; k += 2) {
-        // Both through one pass of the rounds together; each walks on alone.
-        std::uint64_t a = Rounds(TailOf(first + k)), b = Rounds(TailOf(first + k + 1));
-        while (a >= domain_) a = Rounds(a);
-        while (b >= domain_) b = Rounds(b);
-        WriteNumbered(first + k, a, out);
-        endLine(out);
-        WriteNumbered(first + k + 1, b, out);
-        endLine(out);
+    for (; k + kLanes <= count; k += kLanes) {
+        // Four accounts through the rounds together; while any of them lies
+        // outside, all go round again, each keeping its value once inside.
+        std::uint64_t x[kLanes];
+        for (std::uint64_t lane = 0; lane < kLanes; ++lane) x[lane] = Rounds(TailOf(first + k + lane));
+        while (x[0] >= domain_ || x[1] >= domain_ || x[2] >= domain_ || x[3] >= domain_) {
+            for (std::uint64_t lane = 0; lane < kLanes; ++lane) {
+                const std::uint64_t next = Rounds(x[lane]);
+                x[lane] = x[lane] >= domain_ ? next : x[lane];
+            }
+        }
+        for (std::uint64_t lane = 0; lane < kLanes; ++lane) {
+            WriteNumbered(first + k + lane, x[lane], out);
+            endLine(out);
+        }
     }
-    if (k < count) {
+    for (; k < count; ++k) {
         Write(first + k, out);
         endLine(out);
     }
