@@ -9,7 +9,6 @@
 // safely, to a file; a signal or a lack of memory leaves the old file as it
 // was and nothing behind.
 
-#include <langinfo.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/random.h>
