@@ -45,6 +45,7 @@ UniqueOrder::UniqueOrder(std::int32_t letters, std::int32_t hanzi, std::int32_t 
         --firstCore_;
     }
     if (firstCore_ == 0) capacity_ = domain_;
+    corePlaces_ = static_cast<std::size_t>(places_ - firstCore_);
 
     // The smallest even number of bits that holds every number below M.
     int bits = 2;

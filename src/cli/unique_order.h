@@ -70,6 +70,14 @@ private:
     // The drawn places of account i, then its numbered places from `number`.
     template <class Out>
     void WriteNumbered(std::uint64_t i, std::uint64_t number, Out& out) const;
+    template <class Out>
+    void WriteDrawn(std::uint64_t i, Out& out) const;
+    // The numbered places of several numbers at once, lowest place first,
+    // each with a divisor the compiler knows; the numbers are used up.
+    template <std::size_t kLanes>
+    void Decompose(std::uint64_t (&numbers)[kLanes], std::uint32_t (&values)[kLanes][64]) const;
+    template <class Out>
+    void WriteValues(const std::uint32_t (&values)[64], Out& out) const;
     std::uint64_t TailOf(std::uint64_t i) const { return i < domain_ ? i : i % domain_; }
 
     std::int64_t letters_, hanzi_, digits_;
@@ -81,7 +89,8 @@ private:
     std::uint64_t halfMask_;
     std::uint64_t roundKeys_[6];
     std::uint64_t drawKey_;
-    std::vector<Run> runs_;  // the numbered places, last place first
+    std::vector<Run> runs_;   // the numbered places, last place first
+    std::size_t corePlaces_;  // how many places they are
 };
 
 // A round's function: the high bits of one multiplication, which every bit
@@ -115,38 +124,51 @@ void UniqueOrder::Put(Kind kind, std::uint32_t value, Out& out) {
 }
 
 template <class Out>
-void UniqueOrder::WriteNumbered(std::uint64_t i, std::uint64_t number, Out& out) const {
+void UniqueOrder::WriteDrawn(std::uint64_t i, Out& out) const {
     // i = lap × M + tail; only formats beyond 64 bits have a lap past 0.
-    if (firstCore_ > 0) {
-        const std::uint64_t lap = i < domain_ ? 0 : i / domain_;
-        const std::uint64_t tail = TailOf(i);
-        for (std::uint64_t place = 0; place < firstCore_; ++place) {
-            const Kind kind = KindAt(place);
-            const bool lastDrawn = place + 1 == firstCore_;
-            const std::uint64_t value = lastDrawn ? Drawn(tail, place) % Radix(kind) + lap : Drawn(i, place);
-            Put(kind, static_cast<std::uint32_t>(value % Radix(kind)), out);
-        }
+    if (firstCore_ == 0) return;
+    const std::uint64_t lap = i < domain_ ? 0 : i / domain_;
+    const std::uint64_t tail = TailOf(i);
+    for (std::uint64_t place = 0; place < firstCore_; ++place) {
+        const Kind kind = KindAt(place);
+        const bool lastDrawn = place + 1 == firstCore_;
+        const std::uint64_t value = lastDrawn ? Drawn(tail, place) % Radix(kind) + lap : Drawn(i, place);
+        Put(kind, static_cast<std::uint32_t>(value % Radix(kind)), out);
     }
-    // The numbered places, lowest first into `values`, a run at a time with
-    // a divisor the compiler knows; then written in order.
-    std::uint32_t values[64];
+}
+
+template <std::size_t kLanes>
+void UniqueOrder::Decompose(std::uint64_t (&numbers)[kLanes], std::uint32_t (&values)[kLanes][64]) const {
+    // The lanes side by side, so that the processor overlaps their chains of
+    // divisions.
     std::size_t k = 0;
     for (const Run& run : runs_) {
-        switch (run.kind) {
-        case Kind::Letter:
-            for (std::uint32_t n = 0; n < run.places; ++n)
-                values[k++] = static_cast<std::uint32_t>(number % 26), number /= 26;
-            break;
-        case Kind::Hanzi:
-            for (std::uint32_t n = 0; n < run.places; ++n)
-                values[k++] = static_cast<std::uint32_t>(number % kHanziCount), number /= kHanziCount;
-            break;
-        case Kind::Digit:
-            for (std::uint32_t n = 0; n < run.places; ++n)
-                values[k++] = static_cast<std::uint32_t>(number % 10), number /= 10;
-            break;
+        for (std::uint32_t n = 0; n < run.places; ++n, ++k) {
+            switch (run.kind) {
+            case Kind::Letter:
+                for (std::size_t lane = 0; lane < kLanes; ++lane) {
+                    values[lane][k] = static_cast<std::uint32_t>(numbers[lane] % 26), numbers[lane] /= 26;
+                }
+                break;
+            case Kind::Hanzi:
+                for (std::size_t lane = 0; lane < kLanes; ++lane) {
+                    values[lane][k] = static_cast<std::uint32_t>(numbers[lane] % kHanziCount);
+                    numbers[lane] /= kHanziCount;
+                }
+                break;
+            case Kind::Digit:
+                for (std::size_t lane = 0; lane < kLanes; ++lane) {
+                    values[lane][k] = static_cast<std::uint32_t>(numbers[lane] % 10), numbers[lane] /= 10;
+                }
+                break;
+            }
         }
     }
+}
+
+template <class Out>
+void UniqueOrder::WriteValues(const std::uint32_t (&values)[64], Out& out) const {
+    std::size_t k = corePlaces_;
     for (auto run = runs_.rbegin(); run != runs_.rend(); ++run) {
         switch (run->kind) {
         case Kind::Letter:
@@ -163,6 +185,15 @@ void UniqueOrder::WriteNumbered(std::uint64_t i, std::uint64_t number, Out& out)
             break;
         }
     }
+}
+
+template <class Out>
+void UniqueOrder::WriteNumbered(std::uint64_t i, std::uint64_t number, Out& out) const {
+    WriteDrawn(i, out);
+    std::uint64_t numbers[1] = {number};
+    std::uint32_t values[1][64];
+    Decompose(numbers, values);
+    WriteValues(values[0], out);
 }
 
 template <class Out>
@@ -185,8 +216,11 @@ void UniqueOrder::WriteRun(std::uint64_t first, std::uint64_t count, Out& out, E
                 x[lane] = x[lane] >= domain_ ? next : x[lane];
             }
         }
+        std::uint32_t values[kLanes][64];
+        Decompose(x, values);
         for (std::uint64_t lane = 0; lane < kLanes; ++lane) {
-            WriteNumbered(first + k + lane, x[lane], out);
+            WriteDrawn(first + k + lane, out);
+            WriteValues(values[lane], out);
             endLine(out);
         }
     }
