@@ -255,6 +255,8 @@ folder="$work/$(gbk 文件夹)"
 mkdir "$folder"
 LC_ALL=zh_CN.GBK "$cli" -n 2 -s 1 -o "$folder/$(gbk 账号).txt"
 check "zh_CN.GBK: a folder and a file named in GBK" test "$(lines "$folder/$(gbk 账号).txt")" = 2
+LC_ALL=zh_CN.GBK "$cli" -n 2 -s 1 -o "$folder/$(gbk 没有)/a.txt" 2>"$work/err"
+check "zh_CN.GBK: a message names a GBK folder as typed" grep -qF "$folder/$(gbk 没有)/a.txt': No such file" "$work/err"
 LC_ALL=zh_CN.GBK "$cli" -n 1 --domain "$(printf '\xff')" 2>"$work/err"
 check "zh_CN.GBK: an argument that is not GBK is bad use" \
     bash -c "test $? = 2 && grep -q \"not text in the locale's character set GBK\" '$work/err'"

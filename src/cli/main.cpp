@@ -183,7 +183,7 @@ int Run(int argc, char** argv) {
     // The file's name in the bytes that the system stores.
     std::optional<std::string> fileName;
     if (options.output) fileName = FileNameFromUtf8(*options.output);
-    Output out(fileName, convertTo);
+    Output out(fileName, options.output.value_or(std::string()), convertTo);
     if (const int error = out.Open()) return Fail(out.Describe(error), kCannotWrite);
     int error = 0;
     {

@@ -7,8 +7,12 @@
 
 #include "text/cp936.h"
 
-Output::Output(std::optional<std::string> path, std::optional<std::string> convertTo)
-    : path_(std::move(path)), buffer_(new char[kBufferBytes]), at_(buffer_.get()), end_(buffer_.get() + kBufferBytes) {
+Output::Output(std::optional<std::string> path, std::string shownName, std::optional<std::string> convertTo)
+    : path_(std::move(path)),
+      shownName_(std::move(shownName)),
+      buffer_(new char[kBufferBytes]),
+      at_(buffer_.get()),
+      end_(buffer_.get() + kBufferBytes) {
     if (convertTo) {
         converter_ = iconv_open((*convertTo + "//TRANSLIT").c_str(), "UTF-8");
         if (converter_ == reinterpret_cast<iconv_t>(-1)) converter_ = iconv_open(convertTo->c_str(), "UTF-8");
@@ -26,7 +30,7 @@ int Output::Open() {
 }
 
 std::string Output::Where() const {
-    return path_ ? "'" + ShowableInMessages(*path_) + "'" : std::string("standard output");
+    return path_ ? "'" + ShowableInMessages(shownName_) + "'" : std::string("standard output");
 }
 
 std::string Output::Describe(int error) const {

@@ -22,8 +22,10 @@ class Output {
 public:
     static constexpr std::size_t kBufferBytes = 1 << 20;
 
-    // `convertTo`: a character set that the UTF-8 made is converted to.
-    Output(std::optional<std::string> path, std::optional<std::string> convertTo);
+    // `path`: the file's name as the system stores it, and `shownName` the
+    // same in UTF-8, for messages; `convertTo`: a character set that the
+    // UTF-8 made is converted to.
+    Output(std::optional<std::string> path, std::string shownName, std::optional<std::string> convertTo);
     ~Output();
     Output(const Output&) = delete;
     Output& operator=(const Output&) = delete;
@@ -48,6 +50,7 @@ private:
     int Convert(std::string_view utf8);
 
     std::optional<std::string> path_;
+    std::string shownName_;
     SafeFileWriter file_;
     std::unique_ptr<char[]> buffer_;
     char* at_;
