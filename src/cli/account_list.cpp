@@ -135,7 +135,8 @@ RandomState StateBeforeAccount(std::uint64_t i, std::uint32_t tick) {
 std::uint32_t g_tick = 0;
 std::uint32_t FixedTick() { return g_tick; }
 
-// Makes account i of the plan into `sink`: `MakeAccount(i, sink)`.
+// The plan's lines, all of LineBytes() bytes: account i with its line end by
+// Make(i, sink), or a run of them into a buffer by MakeLines.
 template <Encoding kEncoding>
 class Lines {
 public:
@@ -233,14 +234,6 @@ int Write(const ListPlan& plan, Output& out, Progress& progress) {
 }
 
 }  // namespace
-
-std::uint64_t LineBytes(const ListPlan& plan) {
-    switch (plan.encoding) {
-    case Encoding::Gbk: return LineBytesIn<Encoding::Gbk>(plan);
-    case Encoding::Utf8: return LineBytesIn<Encoding::Utf8>(plan);
-    }
-    std::abort();
-}
 
 int WriteList(const ListPlan& plan, Output& out, Progress& progress) {
     if (plan.seed) {

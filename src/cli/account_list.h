@@ -30,8 +30,5 @@ struct ListPlan {
     unsigned jobs = 1;
 };
 
-// The bytes of each line of the plan, all lines being equally long.
-std::uint64_t LineBytes(const ListPlan& plan);
-
 // Writes the plan's lines into `out`; 0 or the errno of the first failure.
 int WriteList(const ListPlan& plan, Output& out, Progress& progress);

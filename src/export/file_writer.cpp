@@ -120,10 +120,12 @@ std::string TemporaryPattern(const std::string& target) {
 // (POSIX or NFSv4). Security labels do not count: the system gives a new file
 // its own.
 bool HasAttributesOfItsOwn(const std::string& path) {
-    char names[1 << 16];
-    const ssize_t length = listxattr(path.c_str(), names, sizeof names);
-    if (length < 0) return errno == ERANGE;  // more than fit: surely some
-    for (const char* name = names; name < names + length; name += std::strlen(name) + 1) {
+    ssize_t length = listxattr(path.c_str(), nullptr, 0);
+    if (length <= 0) return false;
+    std::string names(static_cast<std::size_t>(length), '\0');
+    length = listxattr(path.c_str(), names.data(), names.size());
+    if (length < 0) return errno == ERANGE;  // more came meanwhile: surely some
+    for (const char* name = names.data(); name < names.data() + length; name += std::strlen(name) + 1) {
         const std::string_view attribute(name);
         if (attribute.rfind("user.", 0) == 0 || attribute.rfind("trusted.", 0) == 0 ||
             attribute == "system.posix_acl_access" || attribute == "system.nfs4_acl" || attribute == "system.richacl") {
