@@ -26,6 +26,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 #include "accounts/hanzi_range.h"
@@ -78,6 +79,8 @@ private:
     void Decompose(std::uint64_t (&numbers)[kLanes], std::uint32_t (&values)[kLanes][64]) const;
     template <class Out>
     void WriteValues(const std::uint32_t (&values)[64], Out& out) const;
+    template <class Out>
+    void WriteValuesTo(const std::uint32_t (&values)[64], Out& out) const;
     std::uint64_t TailOf(std::uint64_t i) const { return i < domain_ ? i : i % domain_; }
 
     std::int64_t letters_, hanzi_, digits_;
@@ -168,6 +171,21 @@ void UniqueOrder::Decompose(std::uint64_t (&numbers)[kLanes], std::uint32_t (&va
 
 template <class Out>
 void UniqueOrder::WriteValues(const std::uint32_t (&values)[64], Out& out) const {
+    if constexpr (std::is_copy_assignable_v<Out>) {
+        // Into a copy of the sink of its own: where it writes then stays in a
+        // register, instead of being read back after every byte (a byte
+        // written through a char pointer could have changed it).
+        Out local = out;
+        WriteValuesTo(values, local);
+        out = local;
+    } else {
+        WriteValuesTo(values, out);
+    }
+}
+
+template <class Out>
+inline __attribute__((always_inline)) void UniqueOrder::WriteValuesTo(const std::uint32_t (&values)[64],
+                                                                      Out& out) const {
     std::size_t k = corePlaces_;
     for (auto run = runs_.rbegin(); run != runs_.rend(); ++run) {
         switch (run->kind) {
