@@ -289,9 +289,16 @@ status=$?
 check "standard output that cannot take more: status 1 and the reason" \
     bash -c "test $status = 1 && grep -q 'cannot write standard output: File too large' '$work/err'"
 
-"$cli" --count 1000000 2>"$work/err" | head -n 1 >"$work/out"
-check "standard output closed early ends quietly, by SIGPIPE as any filter" \
-    test ! -s "$work/err" -a "$(lines "$work/out")" = 1
+# The reader takes exactly the first block of lines that a thread makes (512
+# KiB of whole 13-byte lines) and leaves: with -j 2 the next write, and so
+# the closed pipe, is the second thread's.
+block=$((524288 / 13 * 13))
+for jobs in 1 2; do
+    "$cli" --count 10000000 -s 1 -j "$jobs" 2>"$work/err" | head -c "$block" >"$work/out"
+    status=${PIPESTATUS[0]}
+    check "standard output closed early ends quietly, by SIGPIPE as any filter (-j $jobs)" \
+        test ! -s "$work/err" -a "$(lines "$work/out")" = $((block / 13)) -a "$status" = 141
+done
 (trap '' PIPE; "$cli" --count 1000000 2>"$work/err" | head -c 100 >/dev/null; echo "${PIPESTATUS[0]}" >"$work/status")
 check "standard output closed early with SIGPIPE ignored: status 1 and the reason" \
     bash -c "test \"\$(cat '$work/status')\" = 1 && grep -q 'Broken pipe' '$work/err'"

@@ -68,12 +68,15 @@ void* RunThread(void* argument) {
     return nullptr;
 }
 
-// Starts up to `wanted` threads beside the calling one, with every signal
-// blocked, so that signals reach the calling thread and its handlers; small
-// stacks, as they need little. Returns how many started.
+// Starts up to `wanted` threads beside the calling one, with the signals
+// that come from outside blocked, so that they reach the calling thread and
+// its handlers. The signals that a thread's own act raises (a write into a
+// closed pipe, a fault) stay open: they belong to the thread that caused
+// them. Small stacks, as they need little. Returns how many started.
 unsigned StartThreads(Shared& shared, std::vector<pthread_t>& started, unsigned wanted) {
     sigset_t all, before;
     sigfillset(&all);
+    for (int own : {SIGPIPE, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGABRT, SIGXFSZ}) sigdelset(&all, own);
     pthread_sigmask(SIG_BLOCK, &all, &before);
     pthread_attr_t attributes;
     pthread_attr_init(&attributes);
