@@ -5,20 +5,16 @@
 
 #include <cerrno>
 
+#include "cli/options.h"
+
 namespace {
 
 std::string g_set = "UTF-8";
 bool g_utf8 = true;
 
-bool IsUtf8Name(std::string_view name) {
-    std::string lower;
-    for (char c : name) lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    return lower == "utf-8" || lower == "utf8";
-}
-
-// `text` converted with iconv from one set to another; `lossy` puts "?" for
-// what cannot be converted, otherwise that gives nothing.
-std::optional<std::string> Convert(std::string_view text, const char* to, const char* from, bool lossy) {
+// `text` converted with iconv from one set to another, exactly; nothing when
+// any of it cannot be.
+std::optional<std::string> Convert(std::string_view text, const char* to, const char* from) {
     const iconv_t converter = iconv_open(to, from);
     if (converter == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
     std::string out(text.size() * 4 + 16, '\0');
@@ -26,24 +22,8 @@ std::optional<std::string> Convert(std::string_view text, const char* to, const 
     std::size_t left = text.size();
     char* at = out.data();
     std::size_t room = out.size();
-    bool whole = true;
-    while (left > 0) {
-        if (iconv(converter, &in, &left, &at, &room) != static_cast<std::size_t>(-1)) break;
-        if (errno == E2BIG || !lossy) {
-            whole = false;
-            break;
-        }
-        // Step over one character that has no place in the set.
-        std::size_t length = 1;
-        if (std::string_view(from) == "UTF-8") {
-            while (length < left && (static_cast<unsigned char>(in[length]) & 0xC0) == 0x80) ++length;
-        }
-        in += length;
-        left -= length;
-        *at++ = '?';
-        --room;
-    }
-    if (whole && iconv(converter, nullptr, nullptr, &at, &room) == static_cast<std::size_t>(-1)) whole = false;
+    const bool whole = iconv(converter, &in, &left, &at, &room) != static_cast<std::size_t>(-1) &&
+                       iconv(converter, nullptr, nullptr, &at, &room) != static_cast<std::size_t>(-1);
     iconv_close(converter);
     if (!whole) return std::nullopt;
     out.resize(out.size() - room);
@@ -52,30 +32,55 @@ std::optional<std::string> Convert(std::string_view text, const char* to, const 
 
 }  // namespace
 
+int ConvertUtf8Lossy(iconv_t converter, std::string_view utf8, std::string& out) {
+    out.resize(utf8.size() * 4 + 16);
+    char* in = const_cast<char*>(utf8.data());
+    std::size_t left = utf8.size();
+    char* at = out.data();
+    std::size_t room = out.size();
+    while (left > 0) {
+        if (iconv(converter, &in, &left, &at, &room) != static_cast<std::size_t>(-1)) break;
+        if (errno != EILSEQ && errno != EINVAL) return errno;
+        // Step over the character that has no place in the set.
+        std::size_t length = 1;
+        while (length < left && (static_cast<unsigned char>(in[length]) & 0xC0) == 0x80) ++length;
+        in += length;
+        left -= length;
+        *at++ = '?';
+        --room;
+    }
+    out.resize(out.size() - room);
+    return 0;
+}
+
 void ReadLocaleCharacterSet() {
     const char* set = nl_langinfo(CODESET);
     const std::string name = set && *set ? set : "UTF-8";
     // The C and POSIX locales name plain ASCII.
-    g_utf8 = IsUtf8Name(name) || name == "ANSI_X3.4-1968" || name == "ASCII";
+    g_utf8 = ParseEncoding(name) == Encoding::Utf8 || name == "ANSI_X3.4-1968" || name == "ASCII";
     g_set = g_utf8 ? "UTF-8" : name;
 }
 
 const std::string& LocaleCharacterSet() { return g_set; }
-bool LocaleIsUtf8() { return g_utf8; }
 
 std::optional<std::string> ArgumentToUtf8(std::string_view typed) {
     if (g_utf8) return std::string(typed);
-    return Convert(typed, "UTF-8", g_set.c_str(), false);
+    return Convert(typed, "UTF-8", g_set.c_str());
 }
 
 std::string FileNameFromUtf8(std::string_view utf8) {
     if (g_utf8) return std::string(utf8);
-    return Convert(utf8, g_set.c_str(), "UTF-8", false).value_or(std::string(utf8));
+    return Convert(utf8, g_set.c_str(), "UTF-8").value_or(std::string(utf8));
 }
 
 std::string Utf8ToLocale(std::string_view utf8) {
     if (g_utf8) return std::string(utf8);
-    return Convert(utf8, g_set.c_str(), "UTF-8", true).value_or(std::string(utf8));
+    const iconv_t converter = iconv_open(g_set.c_str(), "UTF-8");
+    if (converter == reinterpret_cast<iconv_t>(-1)) return std::string(utf8);
+    std::string out;
+    const int error = ConvertUtf8Lossy(converter, utf8, out);
+    iconv_close(converter);
+    return error ? std::string(utf8) : out;
 }
 
 void WriteText(std::FILE* to, std::string_view utf8) {

@@ -7,6 +7,8 @@
 // written so that it shows them. The C and POSIX locales count as UTF-8, as
 // in Python's UTF-8 mode: their ASCII cannot show a Chinese character at all.
 
+#include <iconv.h>
+
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -16,7 +18,6 @@
 void ReadLocaleCharacterSet();
 // The set's name, as nl_langinfo gives it; "UTF-8" for the C and POSIX locales.
 const std::string& LocaleCharacterSet();
-bool LocaleIsUtf8();
 
 // An argument in UTF-8, or nothing when it is not text of the locale's set.
 std::optional<std::string> ArgumentToUtf8(std::string_view typed);
@@ -25,5 +26,8 @@ std::optional<std::string> ArgumentToUtf8(std::string_view typed);
 std::string FileNameFromUtf8(std::string_view utf8);
 // Text for the terminal: what the set cannot show becomes "?".
 std::string Utf8ToLocale(std::string_view utf8);
+// UTF-8 text through an open converter from UTF-8, into `out`; what the set
+// cannot show becomes "?". 0, or the errno of another failure.
+int ConvertUtf8Lossy(iconv_t converter, std::string_view utf8, std::string& out);
 // Writes UTF-8 text to `to` in the locale's set.
 void WriteText(std::FILE* to, std::string_view utf8);

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "cli/locale_text.h"
 #include "text/cp936.h"
 
 Output::Output(std::optional<std::string> path, std::string shownName, std::optional<std::string> convertTo)
@@ -50,23 +51,8 @@ int Output::Send(std::string_view bytes) {
 // For a terminal's character set: what it cannot show becomes "?", since the
 // lines are only being read there.
 int Output::Convert(std::string_view utf8) {
-    converted_.resize(utf8.size() * 4 + 16);
-    char* in = const_cast<char*>(utf8.data());
-    std::size_t left = utf8.size();
-    char* out = converted_.data();
-    std::size_t room = converted_.size();
-    while (left > 0) {
-        if (iconv(converter_, &in, &left, &out, &room) != static_cast<std::size_t>(-1)) break;
-        if (errno != EILSEQ && errno != EINVAL) return errno;
-        // Step over the character that has no place in the set.
-        std::size_t length = 1;
-        while (length < left && (static_cast<unsigned char>(in[length]) & 0xC0) == 0x80) ++length;
-        in += length;
-        left -= length;
-        *out++ = '?';
-        --room;
-    }
-    return Send(std::string_view(converted_.data(), converted_.size() - room));
+    if (const int error = ConvertUtf8Lossy(converter_, utf8, converted_)) return error;
+    return Send(converted_);
 }
 
 int Output::Flush() {

@@ -5,14 +5,15 @@
 
 #include "export/file_writer.h"
 
-// signal(7)'s signals whose default action is Term or Core; the real-time
-// signals are added at run time, as their range is the C library's.
+namespace {
+
+// signal(7)'s signals whose default action is Term or Core, ending with 0;
+// the real-time signals are added at run time, as their range is the C
+// library's.
 const int kEndingSignals[] = {
     SIGHUP,  SIGINT,  SIGQUIT,   SIGILL,  SIGTRAP, SIGABRT,   SIGBUS,  SIGFPE, SIGUSR1, SIGSEGV, SIGUSR2, SIGPIPE,
     SIGALRM, SIGTERM, SIGSTKFLT, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,  SIGPWR,  SIGSYS,  0,
 };
-
-namespace {
 
 volatile sig_atomic_t g_exitStatus = 0;
 

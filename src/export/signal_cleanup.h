@@ -11,6 +11,3 @@
 // shell reports a signal). A signal that the parent left ignored (nohup)
 // stays ignored, and so does one that the program ignores before this call.
 void RemoveTemporaryFilesOnSignals(int exitStatus);
-
-// The signals meant above, ending with 0.
-extern const int kEndingSignals[];
