@@ -137,6 +137,19 @@ struct Collect {
     }
 };
 
+// The same, handing out room as the line buffers of the tool do.
+struct CollectIntoRoom : Collect {
+    static constexpr std::size_t kHanziBytes = 2;
+    char* Take(std::size_t bytes) {
+        line.resize(line.size() + bytes);
+        return &line[line.size() - bytes];
+    }
+    void PutHanzi(char* to, std::uint32_t v) {
+        to[0] = static_cast<char>(HanziLead(v));
+        to[1] = static_cast<char>(HanziTrail(v));
+    }
+};
+
 std::string Account(const UniqueOrder& order, std::uint64_t i) {
     Collect out;
     order.Write(i, out);
@@ -181,14 +194,19 @@ TEST(UniqueOrder, ARunIsTheAccountsOneByOne) {
     struct Format {
         std::int32_t letters, hanzi, digits;
         std::uint64_t first, count;
-    } formats[] = {{0, 3, 5, 0, 101}, {4, 0, 0, 7, 1000}, {14, 0, 0, 2481152873203736570ull, 13}, {0, 0, 1, 3, 7}};
+    } formats[] = {{0, 3, 5, 0, 101}, {4, 0, 0, 7, 1000}, {14, 0, 0, 2481152873203736570ull, 13},
+                   {0, 0, 1, 3, 7},   {2, 1, 4, 11, 600}, {1, 2, 7, 0, 3},
+                   {0, 0, 2, 0, 100}, {3, 0, 0, 17570, 6}};
     for (const Format& f : formats) {
         const UniqueOrder order(f.letters, f.hanzi, f.digits, UniqueOrder::KeyFromSeed(5));
-        Collect run;
-        order.WriteRun(f.first, f.count, run, [](Collect& out) { out.line += '\n'; });
         std::string oneByOne;
         for (std::uint64_t i = f.first; i < f.first + f.count; ++i) oneByOne += Account(order, i) + '\n';
+        Collect run;
+        order.WriteRun(f.first, f.count, run, [](Collect& out) { out.line += '\n'; });
         EXPECT_EQ(run.line, oneByOne) << f.letters << "/" << f.hanzi << "/" << f.digits << " from " << f.first;
+        CollectIntoRoom intoRoom;
+        order.WriteRun(f.first, f.count, intoRoom, [](CollectIntoRoom& out) { out.line += '\n'; });
+        EXPECT_EQ(intoRoom.line, oneByOne) << f.letters << "/" << f.hanzi << "/" << f.digits << " from " << f.first;
     }
 }
 

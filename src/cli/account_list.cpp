@@ -39,15 +39,15 @@ constexpr std::uint64_t kSeedingsPerAccount = 3;
 
 // The bytes of one Chinese character in each encoding.
 template <Encoding kEncoding>
-constexpr std::size_t kHanziBytes = 0;
+constexpr std::size_t kEncodedHanziBytes = 0;
 template <>
-constexpr std::size_t kHanziBytes<Encoding::Gbk> = 2;
+constexpr std::size_t kEncodedHanziBytes<Encoding::Gbk> = 2;
 template <>
-constexpr std::size_t kHanziBytes<Encoding::Utf8> = 3;  // all of them lie in U+0800..U+FFFF
+constexpr std::size_t kEncodedHanziBytes<Encoding::Utf8> = 3;  // all of them lie in U+0800..U+FFFF
 
 // The UTF-8 form of each character that is drawn.
 struct HanziUtf8 {
-    char bytes[kHanziCount][kHanziBytes<Encoding::Utf8>];
+    char bytes[kHanziCount][kEncodedHanziBytes<Encoding::Utf8>];
     HanziUtf8() {
         for (unsigned v = 0; v < kHanziCount; ++v) {
             const char pair[2] = {static_cast<char>(HanziLead(v)), static_cast<char>(HanziTrail(v))};
@@ -76,19 +76,36 @@ struct LineSink {
         *at++ = byte;
     }
     void AppendHanzi(unsigned char lead, unsigned char trail) {
-        ACCOUNTS_CHECK_ROOM(at, kHanziBytes<kEncoding>, end);
+        ACCOUNTS_CHECK_ROOM(at, kEncodedHanziBytes<kEncoding>, end);
         if constexpr (kEncoding == Encoding::Utf8) {
-            std::memcpy(at, Utf8Hanzi()(lead, trail), kHanziBytes<kEncoding>);
+            std::memcpy(at, Utf8Hanzi()(lead, trail), kEncodedHanziBytes<kEncoding>);
         } else {
             at[0] = static_cast<char>(lead);
             at[1] = static_cast<char>(trail);
         }
-        at += kHanziBytes<kEncoding>;
+        at += kEncodedHanziBytes<kEncoding>;
     }
     void Append(std::string_view bytes) {
         ACCOUNTS_CHECK_ROOM(at, bytes.size(), end);
         std::memcpy(at, bytes.data(), bytes.size());
         at += bytes.size();
+    }
+    // Room for `bytes` bytes, to be written by whoever takes it.
+    char* Take(std::size_t bytes) {
+        ACCOUNTS_CHECK_ROOM(at, bytes, end);
+        char* const room = at;
+        at += bytes;
+        return room;
+    }
+    static constexpr std::size_t kHanziBytes = ::kEncodedHanziBytes<kEncoding>;
+    // Character v at `to`.
+    void PutHanzi(char* to, std::uint32_t v) {
+        if constexpr (kEncoding == Encoding::Utf8) {
+            std::memcpy(to, Utf8Hanzi().bytes[v], kHanziBytes);
+        } else {
+            to[0] = static_cast<char>(HanziLead(v));
+            to[1] = static_cast<char>(HanziTrail(v));
+        }
     }
 };
 
@@ -105,7 +122,7 @@ struct FlushingSink {
     }
     void AppendHanzi(unsigned char lead, unsigned char trail) {
         if constexpr (kEncoding == Encoding::Utf8) {
-            Append(std::string_view(Utf8Hanzi()(lead, trail), kHanziBytes<kEncoding>));
+            Append(std::string_view(Utf8Hanzi()(lead, trail), kEncodedHanziBytes<kEncoding>));
         } else {
             AppendByte(static_cast<char>(lead));
             AppendByte(static_cast<char>(trail));
@@ -119,7 +136,8 @@ struct FlushingSink {
 template <Encoding kEncoding>
 std::uint64_t LineBytesIn(const ListPlan& plan) {
     const std::string_view domain = plan.domain ? std::string_view(*plan.domain) : std::string_view();
-    return static_cast<std::uint64_t>(plan.letters) + static_cast<std::uint64_t>(plan.hanzi) * kHanziBytes<kEncoding> +
+    return static_cast<std::uint64_t>(plan.letters) +
+           static_cast<std::uint64_t>(plan.hanzi) * kEncodedHanziBytes<kEncoding> +
            static_cast<std::uint64_t>(plan.digits) + LineEndBytes(plan.domain ? &domain : nullptr);
 }
 

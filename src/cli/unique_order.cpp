@@ -45,7 +45,6 @@ UniqueOrder::UniqueOrder(std::int32_t letters, std::int32_t hanzi, std::int32_t 
         --firstCore_;
     }
     if (firstCore_ == 0) capacity_ = domain_;
-    corePlaces_ = static_cast<std::size_t>(places_ - firstCore_);
 
     // The smallest even number of bits that holds every number below M.
     int bits = 2;
@@ -62,4 +61,32 @@ UniqueOrder::Kind UniqueOrder::KindAt(std::uint64_t place) const {
 
 std::uint64_t UniqueOrder::Drawn(std::uint64_t i, std::uint64_t place) const {
     return Mix(drawKey_ ^ Mix(i * kGolden + place));
+}
+
+void UniqueOrder::PermuteRun(std::uint64_t first, std::size_t n, std::uint64_t* into) const {
+    // Each lane walks one account's value round the network until it lies
+    // inside, then takes the next account, so that no lane waits for another.
+    // A lane with no account left walks a stand-in of its own, written past
+    // the n numbers. Selections instead of branches: whether a value lies
+    // inside cannot be foretold.
+    std::uint64_t x[kRunLanes];
+    std::size_t slot[kRunLanes];
+    std::size_t next = 0;
+    for (std::size_t lane = 0; lane < kRunLanes; ++lane) {
+        slot[lane] = next < n ? next++ : n + lane;
+        x[lane] = TailOf(first + slot[lane]);
+    }
+    for (std::size_t outstanding = n; outstanding > 0;) {
+        Rounds(x);
+        for (std::size_t lane = 0; lane < kRunLanes; ++lane) {
+            const bool inside = x[lane] < domain_;
+            into[slot[lane]] = x[lane];
+            outstanding -= inside && slot[lane] < n;
+            const std::size_t fresh = next < n ? next : n + lane;
+            next += inside && next < n;
+            const std::uint64_t start = TailOf(first + fresh);
+            slot[lane] = inside ? fresh : slot[lane];
+            x[lane] = inside ? start : x[lane];
+        }
+    }
 }

@@ -24,9 +24,13 @@
 // The key comes from --seed, or from the clock. These rules are a promise:
 // the same seed gives the same bytes in every version.
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "accounts/hanzi_range.h"
@@ -44,8 +48,11 @@ public:
     template <class Out>
     void Write(std::uint64_t i, Out& out) const;
     // Accounts first .. first + count - 1, each followed by `endLine(out)`:
-    // the same bytes as Write one by one, four accounts at a time through the
-    // bijection so that the processor overlaps them.
+    // the same bytes as Write one by one, made faster. Several accounts go
+    // through the bijection side by side. A sink that hands out room,
+    // `char* Take(bytes)` with `kHanziBytes` and `PutHanzi(char*, v)` for
+    // character v, has the numbered characters written straight into it,
+    // the digits two at a time.
     template <class Out, class EndLine>
     void WriteRun(std::uint64_t first, std::uint64_t count, Out& out, EndLine endLine) const;
 
@@ -62,7 +69,20 @@ private:
         std::uint32_t places;
     };
 
-    std::uint64_t Rounds(std::uint64_t x) const;   // the Feistel network once
+    std::uint64_t Rounds(std::uint64_t x) const;  // the Feistel network once
+    template <std::size_t kLanes>
+    void Rounds(std::uint64_t (&x)[kLanes]) const;  // the same for several values side by side
+    // How many accounts WriteRun takes through the bijection at a time, and
+    // side by side.
+    static constexpr std::size_t kRunBatch = 256, kRunLanes = 6;
+    // The numbers of accounts first .. first + n - 1 (n <= kRunBatch) into
+    // `into`, which has room for n + kRunLanes.
+    void PermuteRun(std::uint64_t first, std::size_t n, std::uint64_t* into) const;
+    template <class Out, class EndLine>
+    void WriteRunTo(std::uint64_t first, std::uint64_t count, Out& out, EndLine& endLine) const;
+    // The numbered places of `number` into the bytes that end at `end`.
+    template <class Out>
+    void FillNumbered(std::uint64_t number, char* end, Out& out) const;
     std::uint64_t Permute(std::uint64_t x) const;  // the bijection of [0, M)
     std::uint64_t Drawn(std::uint64_t i, std::uint64_t place) const;
     Kind KindAt(std::uint64_t place) const;
@@ -73,14 +93,6 @@ private:
     void WriteNumbered(std::uint64_t i, std::uint64_t number, Out& out) const;
     template <class Out>
     void WriteDrawn(std::uint64_t i, Out& out) const;
-    // The numbered places of several numbers at once, lowest place first,
-    // each with a divisor the compiler knows; the numbers are used up.
-    template <std::size_t kLanes>
-    void Decompose(std::uint64_t (&numbers)[kLanes], std::uint32_t (&values)[kLanes][64]) const;
-    template <class Out>
-    void WriteValues(const std::uint32_t (&values)[64], Out& out) const;
-    template <class Out>
-    void WriteValuesTo(const std::uint32_t (&values)[64], Out& out) const;
     std::uint64_t TailOf(std::uint64_t i) const { return i < domain_ ? i : i % domain_; }
 
     std::int64_t letters_, hanzi_, digits_;
@@ -92,8 +104,7 @@ private:
     std::uint64_t halfMask_;
     std::uint64_t roundKeys_[6];
     std::uint64_t drawKey_;
-    std::vector<Run> runs_;   // the numbered places, last place first
-    std::size_t corePlaces_;  // how many places they are
+    std::vector<Run> runs_;  // the numbered places, last place first
 };
 
 // A round's function: the high bits of one multiplication, which every bit
@@ -109,6 +120,23 @@ inline std::uint64_t UniqueOrder::Rounds(std::uint64_t x) const {
         right = next;
     }
     return left << halfBits_ | right;
+}
+
+template <std::size_t kLanes>
+inline __attribute__((always_inline)) void UniqueOrder::Rounds(std::uint64_t (&x)[kLanes]) const {
+    constexpr std::uint64_t kRoundMultiplier = 0xD6E8FEB86659FD93ull;
+    const int shift = 64 - halfBits_;
+    std::uint64_t left[kLanes], right[kLanes];
+    for (std::size_t lane = 0; lane < kLanes; ++lane)
+        left[lane] = x[lane] >> halfBits_, right[lane] = x[lane] & halfMask_;
+    for (const std::uint64_t roundKey : roundKeys_) {
+        for (std::size_t lane = 0; lane < kLanes; ++lane) {
+            const std::uint64_t next = left[lane] ^ (((right[lane] ^ roundKey) * kRoundMultiplier) >> shift);
+            left[lane] = right[lane];
+            right[lane] = next;
+        }
+    }
+    for (std::size_t lane = 0; lane < kLanes; ++lane) x[lane] = left[lane] << halfBits_ | right[lane];
 }
 
 inline std::uint64_t UniqueOrder::Permute(std::uint64_t x) const {
@@ -140,78 +168,22 @@ void UniqueOrder::WriteDrawn(std::uint64_t i, Out& out) const {
     }
 }
 
-template <std::size_t kLanes>
-void UniqueOrder::Decompose(std::uint64_t (&numbers)[kLanes], std::uint32_t (&values)[kLanes][64]) const {
-    // The lanes side by side, so that the processor overlaps their chains of
-    // divisions.
-    std::size_t k = 0;
-    for (const Run& run : runs_) {
-        for (std::uint32_t n = 0; n < run.places; ++n, ++k) {
-            switch (run.kind) {
-            case Kind::Letter:
-                for (std::size_t lane = 0; lane < kLanes; ++lane) {
-                    values[lane][k] = static_cast<std::uint32_t>(numbers[lane] % 26), numbers[lane] /= 26;
-                }
-                break;
-            case Kind::Hanzi:
-                for (std::size_t lane = 0; lane < kLanes; ++lane) {
-                    values[lane][k] = static_cast<std::uint32_t>(numbers[lane] % kHanziCount);
-                    numbers[lane] /= kHanziCount;
-                }
-                break;
-            case Kind::Digit:
-                for (std::size_t lane = 0; lane < kLanes; ++lane) {
-                    values[lane][k] = static_cast<std::uint32_t>(numbers[lane] % 10), numbers[lane] /= 10;
-                }
-                break;
-            }
-        }
-    }
-}
-
-template <class Out>
-void UniqueOrder::WriteValues(const std::uint32_t (&values)[64], Out& out) const {
-    if constexpr (std::is_copy_assignable_v<Out>) {
-        // Into a copy of the sink of its own: where it writes then stays in a
-        // register, instead of being read back after every byte (a byte
-        // written through a char pointer could have changed it).
-        Out local = out;
-        WriteValuesTo(values, local);
-        out = local;
-    } else {
-        WriteValuesTo(values, out);
-    }
-}
-
-template <class Out>
-inline __attribute__((always_inline)) void UniqueOrder::WriteValuesTo(const std::uint32_t (&values)[64],
-                                                                      Out& out) const {
-    std::size_t k = corePlaces_;
-    for (auto run = runs_.rbegin(); run != runs_.rend(); ++run) {
-        switch (run->kind) {
-        case Kind::Letter:
-            for (std::uint32_t n = 0; n < run->places; ++n) out.AppendByte(static_cast<char>('a' + values[--k]));
-            break;
-        case Kind::Hanzi:
-            for (std::uint32_t n = 0; n < run->places; ++n) {
-                --k;
-                out.AppendHanzi(HanziLead(values[k]), HanziTrail(values[k]));
-            }
-            break;
-        case Kind::Digit:
-            for (std::uint32_t n = 0; n < run->places; ++n) out.AppendByte(static_cast<char>('0' + values[--k]));
-            break;
-        }
-    }
-}
-
 template <class Out>
 void UniqueOrder::WriteNumbered(std::uint64_t i, std::uint64_t number, Out& out) const {
     WriteDrawn(i, out);
-    std::uint64_t numbers[1] = {number};
-    std::uint32_t values[1][64];
-    Decompose(numbers, values);
-    WriteValues(values[0], out);
+    // The numbered places come lowest first, so they are taken apart before
+    // they are written.
+    std::uint32_t values[64];
+    std::size_t k = 0;
+    for (const Run& run : runs_) {
+        for (std::uint32_t n = 0; n < run.places; ++n, ++k) {
+            values[k] = static_cast<std::uint32_t>(number % Radix(run.kind));
+            number /= Radix(run.kind);
+        }
+    }
+    for (auto run = runs_.rbegin(); run != runs_.rend(); ++run) {
+        for (std::uint32_t n = 0; n < run->places; ++n) Put(run->kind, values[--k], out);
+    }
 }
 
 template <class Out>
@@ -219,31 +191,82 @@ void UniqueOrder::Write(std::uint64_t i, Out& out) const {
     WriteNumbered(i, Permute(TailOf(i)), out);
 }
 
-template <class Out, class EndLine>
-void UniqueOrder::WriteRun(std::uint64_t first, std::uint64_t count, Out& out, EndLine endLine) const {
-    constexpr std::uint64_t kLanes = 4;
-    std::uint64_t k = 0;
-    for (; k + kLanes <= count; k += kLanes) {
-        // Four accounts through the rounds together; while any of them lies
-        // outside, all go round again, each keeping its value once inside.
-        std::uint64_t x[kLanes];
-        for (std::uint64_t lane = 0; lane < kLanes; ++lane) x[lane] = Rounds(TailOf(first + k + lane));
-        while (x[0] >= domain_ || x[1] >= domain_ || x[2] >= domain_ || x[3] >= domain_) {
-            for (std::uint64_t lane = 0; lane < kLanes; ++lane) {
-                const std::uint64_t next = Rounds(x[lane]);
-                x[lane] = x[lane] >= domain_ ? next : x[lane];
+// Whether a sink hands out room for bytes (see WriteRun).
+template <class Out, class = void>
+struct TakesRoom : std::false_type {};
+template <class Out>
+struct TakesRoom<Out, std::void_t<decltype(std::declval<Out&>().Take(std::size_t()))>> : std::true_type {};
+
+// "00" .. "99".
+struct DigitPairs {
+    char bytes[200];
+    constexpr DigitPairs() : bytes() {
+        for (int v = 0; v < 100; ++v)
+            bytes[2 * v] = static_cast<char>('0' + v / 10), bytes[2 * v + 1] = static_cast<char>('0' + v % 10);
+    }
+};
+inline constexpr DigitPairs kDigitPairs;
+
+template <class Out>
+inline __attribute__((always_inline)) void UniqueOrder::FillNumbered(std::uint64_t number, char* end, Out& out) const {
+    for (const Run& run : runs_) {  // the lowest places first, from the end back
+        std::uint32_t places = run.places;
+        switch (run.kind) {
+        case Kind::Letter:
+            for (; places > 0; --places) *--end = static_cast<char>('a' + number % 26), number /= 26;
+            break;
+        case Kind::Hanzi:
+            for (; places > 0; --places) {
+                end -= Out::kHanziBytes;
+                out.PutHanzi(end, static_cast<std::uint32_t>(number % kHanziCount));
+                number /= kHanziCount;
             }
-        }
-        std::uint32_t values[kLanes][64];
-        Decompose(x, values);
-        for (std::uint64_t lane = 0; lane < kLanes; ++lane) {
-            WriteDrawn(first + k + lane, out);
-            WriteValues(values[lane], out);
-            endLine(out);
+            break;
+        case Kind::Digit:
+            for (; places >= 2; places -= 2) {
+                end -= 2;
+                std::memcpy(end, kDigitPairs.bytes + 2 * (number % 100), 2);
+                number /= 100;
+            }
+            if (places > 0) *--end = static_cast<char>('0' + number % 10), number /= 10;
+            break;
         }
     }
-    for (; k < count; ++k) {
-        Write(first + k, out);
-        endLine(out);
+}
+
+template <class Out, class EndLine>
+void UniqueOrder::WriteRun(std::uint64_t first, std::uint64_t count, Out& out, EndLine endLine) const {
+    if constexpr (std::is_trivially_copyable_v<Out>) {
+        // Through a copy of the sink of its own: where it writes then stays
+        // in a register, instead of being read back after every byte (a byte
+        // written through a char pointer could have changed it).
+        Out local = out;
+        WriteRunTo(first, count, local, endLine);
+        out = local;
+    } else {
+        WriteRunTo(first, count, out, endLine);
+    }
+}
+
+template <class Out, class EndLine>
+void UniqueOrder::WriteRunTo(std::uint64_t first, std::uint64_t count, Out& out, EndLine& endLine) const {
+    std::size_t numberedBytes = 0;
+    if constexpr (TakesRoom<Out>::value) {
+        for (const Run& run : runs_) numberedBytes += run.places * (run.kind == Kind::Hanzi ? Out::kHanziBytes : 1);
+    }
+    std::uint64_t numbers[kRunBatch + kRunLanes];
+    for (std::uint64_t done = 0; done < count;) {
+        const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(kRunBatch, count - done));
+        PermuteRun(first + done, n, numbers);
+        for (std::size_t k = 0; k < n; ++k) {
+            if constexpr (TakesRoom<Out>::value) {
+                WriteDrawn(first + done + k, out);
+                FillNumbered(numbers[k], out.Take(numberedBytes) + numberedBytes, out);
+            } else {
+                WriteNumbered(first + done + k, numbers[k], out);
+            }
+            endLine(out);
+        }
+        done += n;
     }
 }
