@@ -24,9 +24,13 @@ import os, subprocess, sys, time
 cli, first_version, work, fast = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4]
 missed = []
 
-def run(command):
+def run(command, output=None):
     """Seconds and peak memory (MB) of one run of a command, as /usr/bin/time
-    sees them (the fork of this script is not counted)."""
+    sees them (the fork of this script is not counted). The file it writes is
+    removed first: freeing the pages of an earlier run's file is no part of
+    making a list."""
+    if output and os.path.exists(output):
+        os.remove(output)
     start = time.perf_counter()
     result = subprocess.run(["/usr/bin/time", "-f", "%M", *command], capture_output=True, text=True)
     seconds = time.perf_counter() - start
@@ -42,7 +46,7 @@ def target(name, met, figure):
 count = 50_000_000
 rates = {}
 for label, extra in [("--seed", ["--seed", "1"]), ("clock", []), ("--unique --seed", ["--unique", "--seed", "1"])]:
-    seconds, peak = run([cli, "--count", str(count), "-q", "--output", f"{work}/cli.txt", *extra])
+    seconds, peak = run([cli, "--count", str(count), "-q", "--output", f"{work}/cli.txt", *extra], f"{work}/cli.txt")
     rates[label] = count / seconds
     print(f"account-generator-cli {label}: {count:,} accounts in {seconds:.2f} s, "
           f"{rates[label]:,.0f} accounts/s, peak memory {peak:.1f} MB")
@@ -57,30 +61,30 @@ print(f"account-generator-cli --unique at the full capacity of --letters 4: 456,
 target("full 26^4 well under a second", seconds < 0.5, f"{seconds:.3f} s")
 
 # Threads, to tmpfs, so that the disk does not set the pace; the best of three.
-def best(command, tries=3):
-    return min(run(command) for _ in range(tries))
+def best(command, output, tries=3):
+    return min(run(command, output) for _ in range(tries))
 
 print(f"on {os.cpu_count()} processors, {count:,} accounts to tmpfs, the best of three runs:")
-plainest, _ = best([f"{work}/plainest_writer", str(count), f"{fast}/c.txt"])
+plainest, _ = best([f"{work}/plainest_writer", str(count), f"{fast}/c.txt"], f"{fast}/c.txt")
 print(f"  the plainest C writer: {plainest:.2f} s, {count / plainest:,.0f} accounts/s")
 for label, extra in [("--seed", ["--seed", "1"]), ("--unique --seed", ["--unique", "--seed", "1"])]:
     times = {}
     for jobs in (1, 2):
         times[jobs], peak = best([cli, "--count", str(count), "-q", "-j", str(jobs), "--output", f"{fast}/cli.txt",
-                                  *extra])
+                                  *extra], f"{fast}/cli.txt")
         print(f"  account-generator-cli {label} -j {jobs}: {times[jobs]:.2f} s, {count / times[jobs]:,.0f} accounts/s, "
               f"peak memory {peak:.1f} MB")
     target(f"{label} -j 2 at least 1.6 times -j 1", times[1] / times[2] >= 1.6, f"{times[1] / times[2]:.2f} times")
     target(f"{label} -j 2 at least the plainest C writer", plainest / times[2] >= 1.0,
            f"{plainest / times[2]:.2f} times")
-    os.remove(f"{fast}/cli.txt")
+os.remove(f"{fast}/cli.txt")
 os.remove(f"{fast}/c.txt")
 
 # Entering a list far in: the run of one account is the time to its first byte.
 for label, extra in [("--unique, 14 letters", ["--unique", "--letters", "14", "--hanzi", "0", "--digits", "0"]),
                      ("plain", [])]:
     seconds, _ = best([cli, "--seed", "1", "--count", "1", "--offset", "4000000000000000000", "-q",
-                       "--output", f"{fast}/far.txt", *extra])
+                       "--output", f"{fast}/far.txt", *extra], f"{fast}/far.txt")
     target(f"--offset 4 * 10^18 ({label}) writing within 0.1 s", seconds < 0.1, f"{seconds * 1000:.1f} ms")
 
 seconds, peak = run([first_version, str(10_000_000), "1", f"{work}/first.txt"])

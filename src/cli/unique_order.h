@@ -110,18 +110,6 @@ private:
 // A round's function: the high bits of one multiplication, which every bit
 // of its input reaches. (A Feistel network is a bijection whatever the round
 // function is.)
-inline std::uint64_t UniqueOrder::Rounds(std::uint64_t x) const {
-    constexpr std::uint64_t kRoundMultiplier = 0xD6E8FEB86659FD93ull;
-    const int shift = 64 - halfBits_;
-    std::uint64_t left = x >> halfBits_, right = x & halfMask_;
-    for (const std::uint64_t roundKey : roundKeys_) {
-        const std::uint64_t next = left ^ (((right ^ roundKey) * kRoundMultiplier) >> shift);
-        left = right;
-        right = next;
-    }
-    return left << halfBits_ | right;
-}
-
 template <std::size_t kLanes>
 inline __attribute__((always_inline)) void UniqueOrder::Rounds(std::uint64_t (&x)[kLanes]) const {
     constexpr std::uint64_t kRoundMultiplier = 0xD6E8FEB86659FD93ull;
@@ -137,6 +125,12 @@ inline __attribute__((always_inline)) void UniqueOrder::Rounds(std::uint64_t (&x
         }
     }
     for (std::size_t lane = 0; lane < kLanes; ++lane) x[lane] = left[lane] << halfBits_ | right[lane];
+}
+
+inline std::uint64_t UniqueOrder::Rounds(std::uint64_t x) const {
+    std::uint64_t lanes[1] = {x};
+    Rounds(lanes);
+    return lanes[0];
 }
 
 inline std::uint64_t UniqueOrder::Permute(std::uint64_t x) const {
