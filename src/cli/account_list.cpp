@@ -66,6 +66,18 @@ const HanziUtf8& Utf8Hanzi() {
     return table;
 }
 
+// The two GBK bytes of each character that is drawn, side by side.
+struct HanziGbk {
+    char bytes[kHanziCount][2];
+    constexpr HanziGbk() : bytes() {
+        for (unsigned v = 0; v < kHanziCount; ++v) {
+            bytes[v][0] = static_cast<char>(HanziLead(v));
+            bytes[v][1] = static_cast<char>(HanziTrail(v));
+        }
+    }
+};
+constexpr HanziGbk kGbkHanzi;
+
 // Puts lines into a buffer that LineBytes has sized for them.
 template <Encoding kEncoding>
 struct LineSink {
@@ -103,8 +115,7 @@ struct LineSink {
         if constexpr (kEncoding == Encoding::Utf8) {
             std::memcpy(to, Utf8Hanzi().bytes[v], kHanziBytes);
         } else {
-            to[0] = static_cast<char>(HanziLead(v));
-            to[1] = static_cast<char>(HanziTrail(v));
+            std::memcpy(to, kGbkHanzi.bytes[v], kHanziBytes);
         }
     }
 };

@@ -64,29 +64,27 @@ std::uint64_t UniqueOrder::Drawn(std::uint64_t i, std::uint64_t place) const {
 }
 
 void UniqueOrder::PermuteRun(std::uint64_t first, std::size_t n, std::uint64_t* into) const {
-    // Each lane walks one account's value round the network until it lies
-    // inside, then takes the next account, so that no lane waits for another.
-    // A lane with no account left walks a stand-in of its own, written past
-    // the n numbers. Selections instead of branches: whether a value lies
-    // inside cannot be foretold.
-    std::uint64_t x[kRunLanes];
-    std::size_t slot[kRunLanes];
-    std::size_t next = 0;
-    for (std::size_t lane = 0; lane < kRunLanes; ++lane) {
-        slot[lane] = next < n ? next++ : n + lane;
-        x[lane] = TailOf(first + slot[lane]);
-    }
-    for (std::size_t outstanding = n; outstanding > 0;) {
-        Rounds(x);
-        for (std::size_t lane = 0; lane < kRunLanes; ++lane) {
-            const bool inside = x[lane] < domain_;
-            into[slot[lane]] = x[lane];
-            outstanding -= inside && slot[lane] < n;
-            const std::size_t fresh = next < n ? next : n + lane;
-            next += inside && next < n;
-            const std::uint64_t start = TailOf(first + fresh);
-            slot[lane] = inside ? fresh : slot[lane];
-            x[lane] = inside ? start : x[lane];
+    // Every account goes through the network once, kRunLanes side by side;
+    // those whose value lies outside are gathered and go round again, until
+    // none is left. Gathering instead of branching on each: whether a value
+    // lies inside cannot be foretold.
+    std::size_t pending[kRunBatch];
+    std::size_t waiting = n;
+    for (std::size_t k = 0; k < n; ++k) into[k] = TailOf(first + k), pending[k] = k;
+    while (waiting > 0) {
+        std::size_t j = 0;
+        for (; j + kRunLanes <= waiting; j += kRunLanes) {
+            std::uint64_t x[kRunLanes];
+            for (std::size_t lane = 0; lane < kRunLanes; ++lane) x[lane] = into[pending[j + lane]];
+            Rounds(x);
+            for (std::size_t lane = 0; lane < kRunLanes; ++lane) into[pending[j + lane]] = x[lane];
         }
+        for (; j < waiting; ++j) into[pending[j]] = Rounds(into[pending[j]]);
+        std::size_t outside = 0;
+        for (j = 0; j < waiting; ++j) {
+            pending[outside] = pending[j];
+            outside += into[pending[j]] >= domain_;
+        }
+        waiting = outside;
     }
 }

@@ -74,12 +74,10 @@ private:
     void Rounds(std::uint64_t (&x)[kLanes]) const;  // the same for several values side by side
     // How many accounts WriteRun takes through the bijection at a time, and
     // side by side.
-    static constexpr std::size_t kRunBatch = 256, kRunLanes = 6;
+    static constexpr std::size_t kRunBatch = 256, kRunLanes = 4;
     // The numbers of accounts first .. first + n - 1 (n <= kRunBatch) into
     // `into`, which has room for n + kRunLanes.
     void PermuteRun(std::uint64_t first, std::size_t n, std::uint64_t* into) const;
-    template <class Out, class EndLine>
-    void WriteRunTo(std::uint64_t first, std::uint64_t count, Out& out, EndLine& endLine) const;
     // The numbered places of `number` into the bytes that end at `end`.
     template <class Out>
     void FillNumbered(std::uint64_t number, char* end, Out& out) const;
@@ -230,20 +228,6 @@ inline __attribute__((always_inline)) void UniqueOrder::FillNumbered(std::uint64
 
 template <class Out, class EndLine>
 void UniqueOrder::WriteRun(std::uint64_t first, std::uint64_t count, Out& out, EndLine endLine) const {
-    if constexpr (std::is_trivially_copyable_v<Out>) {
-        // Through a copy of the sink of its own: where it writes then stays
-        // in a register, instead of being read back after every byte (a byte
-        // written through a char pointer could have changed it).
-        Out local = out;
-        WriteRunTo(first, count, local, endLine);
-        out = local;
-    } else {
-        WriteRunTo(first, count, out, endLine);
-    }
-}
-
-template <class Out, class EndLine>
-void UniqueOrder::WriteRunTo(std::uint64_t first, std::uint64_t count, Out& out, EndLine& endLine) const {
     std::size_t numberedBytes = 0;
     if constexpr (TakesRoom<Out>::value) {
         for (const Run& run : runs_) numberedBytes += run.places * (run.kind == Kind::Hanzi ? Out::kHanziBytes : 1);
@@ -252,14 +236,32 @@ void UniqueOrder::WriteRunTo(std::uint64_t first, std::uint64_t count, Out& out,
     for (std::uint64_t done = 0; done < count;) {
         const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(kRunBatch, count - done));
         PermuteRun(first + done, n, numbers);
-        for (std::size_t k = 0; k < n; ++k) {
-            if constexpr (TakesRoom<Out>::value) {
-                WriteDrawn(first + done + k, out);
-                FillNumbered(numbers[k], out.Take(numberedBytes) + numberedBytes, out);
+        if constexpr (TakesRoom<Out>::value) {
+            const auto lines = [&](Out& to, bool drawn) {
+                for (std::size_t k = 0; k < n; ++k) {
+                    if (drawn) WriteDrawn(first + done + k, to);
+                    FillNumbered(numbers[k], to.Take(numberedBytes) + numberedBytes, to);
+                    endLine(to);
+                }
+            };
+            if (firstCore_ > 0) {
+                lines(out, true);
+            } else if constexpr (std::is_trivially_copyable_v<Out>) {
+                // Every character numbered, as in most formats: through a
+                // copy of the sink of its own, so that where it writes stays
+                // in a register instead of being read back after every byte
+                // (a byte written through a char pointer could have changed it).
+                Out local = out;
+                lines(local, false);
+                out = local;
             } else {
-                WriteNumbered(first + done + k, numbers[k], out);
+                lines(out, false);
             }
-            endLine(out);
+        } else {
+            for (std::size_t k = 0; k < n; ++k) {
+                WriteNumbered(first + done + k, numbers[k], out);
+                endLine(out);
+            }
         }
         done += n;
     }
