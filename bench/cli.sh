@@ -60,11 +60,12 @@ seconds, _ = run([cli, "--letters", "4", "--hanzi", "0", "--digits", "0", "--cou
 print(f"account-generator-cli --unique at the full capacity of --letters 4: 456,976 accounts in {seconds:.3f} s")
 target("full 26^4 well under a second", seconds < 0.5, f"{seconds:.3f} s")
 
-# Threads, to tmpfs, so that the disk does not set the pace; the best of three.
-def best(command, output, tries=3):
+# Threads, to tmpfs, so that the disk does not set the pace; the best of five,
+# as a machine shared with others slows single runs at random.
+def best(command, output, tries=5):
     return min(run(command, output) for _ in range(tries))
 
-print(f"on {os.cpu_count()} processors, {count:,} accounts to tmpfs, the best of three runs:")
+print(f"on {os.cpu_count()} processors, {count:,} accounts to tmpfs, the best of five runs:")
 plainest, _ = best([f"{work}/plainest_writer", str(count), f"{fast}/c.txt"], f"{fast}/c.txt")
 print(f"  the plainest C writer: {plainest:.2f} s, {count / plainest:,.0f} accounts/s")
 for label, extra in [("--seed", ["--seed", "1"]), ("--unique --seed", ["--unique", "--seed", "1"])]:
