@@ -76,7 +76,7 @@ private:
     // side by side.
     static constexpr std::size_t kRunBatch = 256, kRunLanes = 4;
     // The numbers of accounts first .. first + n - 1 (n <= kRunBatch) into
-    // `into`, which has room for n + kRunLanes.
+    // `into`.
     void PermuteRun(std::uint64_t first, std::size_t n, std::uint64_t* into) const;
     // The numbered places of `number` into the bytes that end at `end`.
     template <class Out>
@@ -232,7 +232,7 @@ void UniqueOrder::WriteRun(std::uint64_t first, std::uint64_t count, Out& out, E
     if constexpr (TakesRoom<Out>::value) {
         for (const Run& run : runs_) numberedBytes += run.places * (run.kind == Kind::Hanzi ? Out::kHanziBytes : 1);
     }
-    std::uint64_t numbers[kRunBatch + kRunLanes];
+    std::uint64_t numbers[kRunBatch];
     for (std::uint64_t done = 0; done < count;) {
         const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(kRunBatch, count - done));
         PermuteRun(first + done, n, numbers);
