@@ -4,7 +4,8 @@
 # 8,000,000), --unique (at least half the plain rate; the full 26^4 of
 # --letters 4 in well under a second), under 20 MB of memory each; on two
 # threads against one, to tmpfs (-j 2 at least 1.6 times -j 1, and at least
-# the plainest C writer of the same lines, built here); --offset 4 * 10^18
+# the plainest C writer of the same lines, built here, beside what two such
+# writers at once show the processors to give); --offset 4 * 10^18
 # writing within 0.1 s; beside the plain mode as it was before
 # (bench/cli_first_version.cpp) and Python Faker.
 # Usage: bench/cli.sh BUILD_FOLDER
@@ -60,26 +61,58 @@ seconds, _ = run([cli, "--letters", "4", "--hanzi", "0", "--digits", "0", "--cou
 print(f"account-generator-cli --unique at the full capacity of --letters 4: 456,976 accounts in {seconds:.3f} s")
 target("full 26^4 well under a second", seconds < 0.5, f"{seconds:.3f} s")
 
-# Threads, to tmpfs, so that the disk does not set the pace; the best of five,
-# as a machine shared with others slows single runs at random.
+# Threads, to tmpfs, so that the disk does not set the pace. A machine shared
+# with others changes speed from one second to the next, so every figure here
+# is the best of five rounds, and each round runs every command once in turn:
+# what is compared has met the same spells of the machine.
 def best(command, output, tries=5):
     return min(run(command, output) for _ in range(tries))
 
-print(f"on {os.cpu_count()} processors, {count:,} accounts to tmpfs, the best of five runs:")
-plainest, _ = best([f"{work}/plainest_writer", str(count), f"{fast}/c.txt"], f"{fast}/c.txt")
+# What two processors give here: two C writers at once, each on half the
+# count. A virtual machine whose processors share a core, or a host busy
+# with others, gives less than two, and -j 2 can then gain no more.
+def two_at_once():
+    for part in "ab":
+        if os.path.exists(f"{fast}/{part}.txt"):
+            os.remove(f"{fast}/{part}.txt")
+    start = time.perf_counter()
+    writers = [subprocess.Popen([f"{work}/plainest_writer", str(count // 2), f"{fast}/{part}.txt"]) for part in "ab"]
+    if any(writer.wait() != 0 for writer in writers):
+        raise SystemExit("bench/cli.sh: the plainest C writer failed")
+    return time.perf_counter() - start, 0.0
+
+modes = [("--seed", ["--seed", "1"]), ("--unique --seed", ["--unique", "--seed", "1"])]
+commands = {"C": lambda: run([f"{work}/plainest_writer", str(count), f"{fast}/c.txt"], f"{fast}/c.txt"),
+            "pair": two_at_once}
+for label, extra in modes:
+    for jobs in (1, 2):
+        commands[label, jobs] = (lambda jobs=jobs, extra=extra: run(
+            [cli, "--count", str(count), "-q", "-j", str(jobs), "--output", f"{fast}/cli.txt", *extra],
+            f"{fast}/cli.txt"))
+figures = {}
+for _ in range(5):
+    for key, command in commands.items():
+        seconds, peak = command()
+        best_seconds, most = figures.get(key, (seconds, peak))
+        figures[key] = (min(seconds, best_seconds), max(peak, most))
+
+print(f"on {os.cpu_count()} processors, {count:,} accounts to tmpfs, the best of five rounds:")
+plainest = figures["C"][0]
 print(f"  the plainest C writer: {plainest:.2f} s, {count / plainest:,.0f} accounts/s")
-for label, extra in [("--seed", ["--seed", "1"]), ("--unique --seed", ["--unique", "--seed", "1"])]:
+pair = figures["pair"][0]
+print(f"  two C writers at once, half the count each: {pair:.2f} s; the processors gave {plainest / pair:.2f} times "
+      "the rate of one (for information: the -j 2 targets take about 2)")
+for label, _ in modes:
     times = {}
     for jobs in (1, 2):
-        times[jobs], peak = best([cli, "--count", str(count), "-q", "-j", str(jobs), "--output", f"{fast}/cli.txt",
-                                  *extra], f"{fast}/cli.txt")
+        times[jobs], peak = figures[label, jobs]
         print(f"  account-generator-cli {label} -j {jobs}: {times[jobs]:.2f} s, {count / times[jobs]:,.0f} accounts/s, "
               f"peak memory {peak:.1f} MB")
     target(f"{label} -j 2 at least 1.6 times -j 1", times[1] / times[2] >= 1.6, f"{times[1] / times[2]:.2f} times")
     target(f"{label} -j 2 at least the plainest C writer", plainest / times[2] >= 1.0,
            f"{plainest / times[2]:.2f} times")
-os.remove(f"{fast}/cli.txt")
-os.remove(f"{fast}/c.txt")
+for name in ("cli", "c", "a", "b"):
+    os.remove(f"{fast}/{name}.txt")
 
 # Entering a list far in: the run of one account is the time to its first byte.
 for label, extra in [("--unique, 14 letters", ["--unique", "--letters", "14", "--hanzi", "0", "--digits", "0"]),
