@@ -109,7 +109,7 @@ struct LineSink {
         at += bytes;
         return room;
     }
-    static constexpr std::size_t kHanziBytes = ::kEncodedHanziBytes<kEncoding>;
+    static constexpr std::size_t kHanziBytes = kEncodedHanziBytes<kEncoding>;
     // Character v at `to`.
     void PutHanzi(char* to, std::uint32_t v) {
         if constexpr (kEncoding == Encoding::Utf8) {
