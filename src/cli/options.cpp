@@ -47,6 +47,13 @@ ParseOutcome BadUse(const std::string& message) {
     return ParseOutcome::BadUse;
 }
 
+// An option's value that is not one it takes: "invalid seed for --seed: 'x'"
+// and what would do.
+ParseOutcome Invalid(const std::string& what, const std::string& option, const char* value,
+                     const std::string& wanted = "") {
+    return BadUse("invalid " + what + " for " + option + ": '" + ShowableInMessages(value) + "'" + wanted);
+}
+
 std::string Lowercase(std::string_view name) {
     std::string lower(name);
     for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
@@ -224,9 +231,7 @@ ParseOutcome ParseCommandLine(int argc, char** argv, CliOptions& options) {
     auto count = [](const char* option, const char* text, std::int32_t& into) {
         const std::optional<std::int32_t> value = ParseCount(text);
         if (!value) {
-            WriteText(stderr, std::string(kProgramName) + ": invalid count for " + option + ": '" +
-                                  ShowableInMessages(text) + "'\n");
-            TryHelp();
+            Invalid("count", option, text);
             return false;
         }
         into = *value;
@@ -262,7 +267,7 @@ ParseOutcome ParseCommandLine(int argc, char** argv, CliOptions& options) {
             if (std::strcmp(optarg, "-") == 0) {
                 options.output.reset();
             } else if (!*optarg) {
-                return BadUse("invalid file name for " + name + ": ''");
+                return Invalid("file name", name, optarg);
             } else {
                 options.output = optarg;
             }
@@ -270,15 +275,14 @@ ParseOutcome ParseCommandLine(int argc, char** argv, CliOptions& options) {
         case 'e':
             options.encoding = ParseEncoding(optarg);
             if (!options.encoding) {
-                return BadUse("invalid encoding for " + name + ": '" + ShowableInMessages(optarg) +
-                              "'\nValid encodings are: gbk (cp936, windows-936), utf-8 (utf8)");
+                return Invalid("encoding", name, optarg,
+                               "\nValid encodings are: gbk (cp936, windows-936), utf-8 (utf8)");
             }
             break;
         case 's': {
             const auto seed = ParseWholeNumber(optarg, 4294967295u);
             if (!seed) {
-                return BadUse("invalid seed for " + name + ": '" + ShowableInMessages(optarg) +
-                              "' (a number from 0 to 4294967295)");
+                return Invalid("seed", name, optarg, " (a number from 0 to 4294967295)");
             }
             options.seed = static_cast<std::uint32_t>(*seed);
             break;
@@ -286,22 +290,20 @@ ParseOutcome ParseCommandLine(int argc, char** argv, CliOptions& options) {
         case kOffset:
             options.offset = ParseWholeNumber(optarg, std::numeric_limits<std::uint64_t>::max());
             if (!options.offset) {
-                return BadUse("invalid offset for " + name + ": '" + ShowableInMessages(optarg) +
-                              "' (a number from 0 to 18446744073709551615)");
+                return Invalid("offset", name, optarg, " (a number from 0 to 18446744073709551615)");
             }
             break;
         case kShard:
             options.shard = ParseShard(optarg);
             if (!options.shard) {
-                return BadUse("invalid shard for " + name + ": '" + ShowableInMessages(optarg) +
-                              "' (I/N, whole numbers, 1 <= I <= N)");
+                return Invalid("shard", name, optarg, " (I/N, whole numbers, 1 <= I <= N)");
             }
             break;
         case 'j': {
             const auto jobs = ParseWholeNumber(optarg, kMostJobs);
             if (!jobs || *jobs == 0) {
-                return BadUse("invalid number of jobs for " + name + ": '" + ShowableInMessages(optarg) +
-                              "' (a number from 1 to " + std::to_string(kMostJobs) + ")");
+                return Invalid("number of jobs", name, optarg,
+                               " (a number from 1 to " + std::to_string(kMostJobs) + ")");
             }
             options.jobs = static_cast<unsigned>(*jobs);
             break;
