@@ -37,6 +37,11 @@
 #include "pipe_reader.h"
 #include "text/cp936.h"
 
+// The suite runs a second time with a library preloaded that stands for a
+// file system without unnamed files; the address sanitizer must let it come
+// first.
+extern "C" const char* __asan_default_options() { return "verify_asan_link_order=0"; }
+
 namespace {
 
 constexpr uid_t kNobody = 65534;
@@ -525,7 +530,16 @@ TEST_F(SafeWrite, NamedPipesWaitForTheirReaderInEitherOrder) {
             writerThread = static_cast<pid_t>(syscall(SYS_gettid));
             result = Save(Path("later"), data);
         });
-        while (!writerThread || BlockedIn(writerThread) != "wait_for_partner") std::this_thread::yield();
+        // Until the writer waits in its open, as the kernel says; ten minutes
+        // at most, far beyond what any machine takes.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(10);
+        while (!writerThread || BlockedIn(writerThread) != "wait_for_partner") {
+            if (std::chrono::steady_clock::now() > deadline) {
+                ADD_FAILURE() << "the writer never waited for its reader";
+                break;  // the reader below still lets it finish
+            }
+            std::this_thread::yield();
+        }
         PipeReader reader(Path("later"), PipeReader::Manner::ReadAll);
         writer.join();
         reader.Join();
@@ -665,6 +679,107 @@ TEST_F(SafeWrite, ASignalRemovesTheTemporaryFile) {
         EXPECT_EQ(Read(path), "precious");
         EXPECT_EQ(Entries(), std::vector<std::string>{"kept.txt"});
     }
+}
+
+// Whether new files in `folder` can be made without a name (O_TMPFILE): not on
+// every file system, and not in the run with the stand-in preloaded.
+bool MakesUnnamedFiles(const std::string& folder) {
+    const int fd = open(folder.c_str(), O_TMPFILE | O_WRONLY, 0600);
+    if (fd < 0) return false;
+    close(fd);
+    return true;
+}
+
+TEST_F(SafeWrite, TheNewFileHasNoNameUntilItIsComplete) {
+    const bool unnamed = MakesUnnamedFiles(root);
+    for (const bool exists : {false, true}) {
+        const std::string name = exists ? "old.txt" : "new.txt";
+        if (exists) Put(Path(name), "precious");
+        const std::vector<std::string> before = Entries();
+        SafeFileWriter writer;
+        ASSERT_TRUE(writer.Open(Path(name)).ok());
+        ASSERT_TRUE(writer.Write("the new list").ok());
+        std::vector<std::string> during = Entries();
+        if (unnamed) {
+            EXPECT_EQ(during, before) << name;
+        } else {
+            // Elsewhere: a hidden name beside the target.
+            ASSERT_EQ(during.size(), before.size() + 1) << name;
+            during.erase(std::remove(during.begin(), during.end(), name), during.end());
+            EXPECT_EQ(during.front().rfind("." + name + ".", 0), 0u) << during.front();
+        }
+        ASSERT_TRUE(writer.Commit().ok());
+        EXPECT_EQ(Read(Path(name)), "the new list");
+    }
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"new.txt", "old.txt"}));
+}
+
+TEST_F(SafeWrite, AKillMidWriteKeepsTheOldFile) {
+    // SIGKILL (or a power cut) gives the program no chance to clean up: where
+    // the new file has no name yet, nothing is left; where it had to have
+    // one, the old file is still whole, beside a hidden leftover.
+    const bool unnamed = MakesUnnamedFiles(root);
+    Put(Path("kept.txt"), "precious");
+    for (const std::string name : {"kept.txt", "fresh.txt"}) {
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            SafeFileWriter writer;
+            if (!writer.Open(Path(name)).ok() || !writer.Write(std::string(1 << 20, 'x')).ok()) _exit(3);
+            if (write(ready[1], "w", 1) != 1) _exit(4);
+            pause();
+            _exit(5);
+        }
+        close(ready[1]);
+        char byte = 0;
+        EXPECT_EQ(read(ready[0], &byte, 1), 1);  // the new file is half written
+        close(ready[0]);
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+        EXPECT_EQ(Read(Path("kept.txt")), "precious");
+        std::vector<std::string> left = Entries();
+        left.erase(std::remove(left.begin(), left.end(), "kept.txt"), left.end());
+        if (unnamed) {
+            EXPECT_TRUE(left.empty()) << left.front();
+        } else {
+            EXPECT_EQ(left.size(), 1u);
+            for (const std::string& leftover : left) {
+                EXPECT_EQ(leftover.rfind("." + name + ".", 0), 0u) << leftover;
+                std::remove(Path(leftover).c_str());
+            }
+        }
+    }
+}
+
+TEST_F(SafeWrite, AnOpenFileIsAppendedToWhenItWasOpenedForAppending) {
+    // "-o /dev/stdout >> log" must not erase the log.
+    struct Case {
+        const char* name;
+        int flags;  // how the descriptor behind the link was opened
+        const char* after;
+    } cases[] = {
+        {">> log", O_WRONLY | O_APPEND, "old line\nnew"},
+        {"> log", O_WRONLY | O_TRUNC, "new"},
+        {"3<> log, not appending: written from its start, as before", O_RDWR, "new"},
+    };
+    for (const Case& c : cases) {
+        const std::string log = Path("log.txt");
+        Put(log, "old line\n");
+        const int fd = open(log.c_str(), c.flags);
+        ASSERT_GE(fd, 0);
+        for (const std::string& link : {"/dev/fd/" + std::to_string(fd), "/proc/self/fd/" + std::to_string(fd)}) {
+            const WriteResult result = Save(link, "new");
+            EXPECT_TRUE(result.ok()) << c.name << ", " << link << ": " << std::strerror(result.error);
+            EXPECT_EQ(Read(log), c.after) << c.name << ", " << link;
+            if (c.flags & O_APPEND) Put(log, "old line\n");
+        }
+        close(fd);
+    }
+    EXPECT_EQ(Entries(), std::vector<std::string>{"log.txt"});
 }
 
 TEST(WriteFailure, TheSentenceNamesTheTrueReason) {

@@ -3,8 +3,6 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <poll.h>
-#include <pthread.h>
-#include <signal.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
@@ -16,37 +14,17 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
+#include "export/temporary_files.h"
 #include "text/cp936.h"
 
 namespace {
 
 constexpr std::size_t kLongestName = NAME_MAX;
 constexpr std::size_t kChunk = 1 << 20;
-
-// The temporary files being written, so that a signal handler can remove
-// them: fixed slots, written before they are marked used.
-constexpr int kSlots = 8;
-char g_temporaryPaths[kSlots][PATH_MAX];
-volatile sig_atomic_t g_temporaryUsed[kSlots];
-
-int RegisterTemporary(const std::string& path) {
-    if (path.size() >= PATH_MAX) return -1;
-    for (int slot = 0; slot < kSlots; ++slot) {
-        if (g_temporaryUsed[slot]) continue;
-        std::memcpy(g_temporaryPaths[slot], path.c_str(), path.size() + 1);
-        g_temporaryUsed[slot] = 1;
-        return slot;
-    }
-    return -1;
-}
-
-void UnregisterTemporary(const std::string& path) {
-    for (int slot = 0; slot < kSlots; ++slot) {
-        if (g_temporaryUsed[slot] && path == g_temporaryPaths[slot]) g_temporaryUsed[slot] = 0;
-    }
-}
 
 std::string FolderOf(const std::string& path) {
     const std::size_t slash = path.rfind('/');
@@ -115,24 +93,40 @@ std::string TemporaryPattern(const std::string& target) {
     return FolderOf(target) + "/." + name + ".XXXXXX";
 }
 
-// Whether a file carries what a new file beside it would not get: extended
-// attributes of the user's or of trusted programs, or an access control list
-// (POSIX or NFSv4). Security labels do not count: the system gives a new file
-// its own.
-bool HasAttributesOfItsOwn(const std::string& path) {
-    ssize_t length = listxattr(path.c_str(), nullptr, 0);
-    if (length <= 0) return false;
-    std::string names(static_cast<std::size_t>(length), '\0');
-    length = listxattr(path.c_str(), names.data(), names.size());
-    if (length < 0) return errno == ERANGE;  // more came meanwhile: surely some
-    for (const char* name = names.data(); name < names.data() + length; name += std::strlen(name) + 1) {
-        const std::string_view attribute(name);
+// Whether a list of extended attribute names (as listxattr gives it) holds
+// what a new file beside it would not get: attributes of the user's or of
+// trusted programs, or an access control list (POSIX or NFSv4). Security
+// labels do not count: the system gives a new file its own.
+bool NamesAttributesOfItsOwn(std::string_view names) {
+    while (!names.empty()) {
+        const std::string_view attribute = names.substr(0, names.find('\0'));
         if (attribute.rfind("user.", 0) == 0 || attribute.rfind("trusted.", 0) == 0 ||
             attribute == "system.posix_acl_access" || attribute == "system.nfs4_acl" || attribute == "system.richacl") {
             return true;
         }
+        names.remove_prefix(std::min(names.size(), attribute.size() + 1));
     }
     return false;
+}
+
+// The same for a file, through `list` (listxattr on a path, or flistxattr on
+// a descriptor).
+template <class List>
+bool HasAttributesOfItsOwn(List list) {
+    ssize_t length = list(nullptr, 0);
+    if (length <= 0) return false;
+    std::string names(static_cast<std::size_t>(length), '\0');
+    length = list(names.data(), names.size());
+    if (length < 0) return errno == ERANGE;  // more came meanwhile: surely some
+    return NamesAttributesOfItsOwn(std::string_view(names.data(), static_cast<std::size_t>(length)));
+}
+
+bool PathHasAttributesOfItsOwn(const std::string& path) {
+    return HasAttributesOfItsOwn([&](char* list, std::size_t size) { return listxattr(path.c_str(), list, size); });
+}
+
+bool DescriptorHasAttributesOfItsOwn(int fd) {
+    return HasAttributesOfItsOwn([&](char* list, std::size_t size) { return flistxattr(fd, list, size); });
 }
 
 // The sticky bit lets only the file's owner, the folder's owner or root
@@ -161,26 +155,11 @@ bool KeepOwnerAndMode(int fd, const struct stat& old) {
     return now.st_uid == old.st_uid && now.st_gid == old.st_gid && (now.st_mode & 07777) == (old.st_mode & 07777);
 }
 
-// Holds back every signal that can be held while it lives.
-class SignalsHeld {
-public:
-    SignalsHeld() {
-        sigset_t all;
-        sigfillset(&all);
-        pthread_sigmask(SIG_BLOCK, &all, &before_);
-    }
-    ~SignalsHeld() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
-    SignalsHeld(const SignalsHeld&) = delete;
-    SignalsHeld& operator=(const SignalsHeld&) = delete;
-
-private:
-    sigset_t before_;
-};
-
-// Makes a new file from `pattern` (ending in XXXXXX, replaced here) with
-// `mode`, under the umask and the folder's default access control list, as
-// the system makes any file.
-int CreateTemporary(std::string& pattern, mode_t mode) {
+// Tries `take` on `pattern` with its XXXXXX replaced by random letters,
+// again with other letters while the name is taken. `take` returns 0 or an
+// errno value; so does this.
+template <class Take>
+int TakeRandomName(std::string& pattern, Take take) {
     static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     const std::size_t at = pattern.size() - 6;
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -190,11 +169,64 @@ int CreateTemporary(std::string& pattern, mode_t mode) {
             std::memcpy(random, &now, sizeof random);
         }
         for (int k = 0; k < 6; ++k) pattern[at + k] = kLetters[random[k] % (sizeof kLetters - 1)];
-        const int fd = open(pattern.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode);
-        if (fd >= 0 || errno != EEXIST) return fd;
+        const int error = take(pattern);
+        if (error != EEXIST) return error;
     }
-    errno = EEXIST;
-    return -1;
+    return EEXIST;
+}
+
+// Makes a new file from `pattern` (ending in XXXXXX, replaced here) with
+// `mode`, under the umask and the folder's default access control list, as
+// the system makes any file.
+int CreateTemporary(std::string& pattern, mode_t mode) {
+    int fd = -1;
+    const int error = TakeRandomName(pattern, [&](const std::string& path) {
+        fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode);
+        return fd >= 0 ? 0 : errno;
+    });
+    errno = error;
+    return error ? -1 : fd;
+}
+
+// The name under which /proc reaches an open file of this process.
+std::string DescriptorPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+// A file with no name at all in `folder`, made with `mode` as CreateTemporary
+// makes one, or -1 with errno. Nothing is left of it when the process dies,
+// however it dies; it is given a name once it is complete, through /proc, so
+// a system without /proc counts as one that cannot make it (EOPNOTSUPP, as a
+// file system that cannot).
+int CreateUnnamed(const std::string& folder, mode_t mode) {
+    const int fd = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
+    if (fd < 0) return -1;
+    if (access(DescriptorPath(fd).c_str(), F_OK) != 0) {
+        close(fd);
+        errno = EOPNOTSUPP;
+        return -1;
+    }
+    return fd;
+}
+
+// Gives the unnamed file `fd` the name `path`; EEXIST where that is taken.
+int NameUnnamed(int fd, const std::string& path) {
+    return linkat(AT_FDCWD, DescriptorPath(fd).c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+}
+
+// Whether the open file that a link in /proc stands for was opened for
+// appending (">> log"): its flags, from the fdinfo beside the fd folder.
+bool DescriptorAppends(const std::string& link) {
+    char folder[PATH_MAX];
+    if (!realpath(FolderOf(link).c_str(), folder)) return false;
+    std::string info = folder;
+    if (info.size() < 3 || info.compare(info.size() - 3, 3, "/fd") != 0) return false;
+    std::FILE* file = std::fopen((info + "info/" + NameOf(link)).c_str(), "re");
+    if (!file) return false;
+    unsigned long flags = 0;
+    bool found = false;
+    char line[128];
+    while (!found && std::fgets(line, sizeof line, file)) found = std::sscanf(line, "flags: %lo", &flags) == 1;
+    std::fclose(file);
+    return found && (flags & O_APPEND);
 }
 
 // Errors of a rename that writing in place may still get past.
@@ -223,22 +255,21 @@ int WriteAll(int fd, std::string_view bytes) {
     return 0;
 }
 
-void RemoveTemporaryFiles() {
-    for (int slot = 0; slot < kSlots; ++slot) {
-        if (g_temporaryUsed[slot]) unlink(g_temporaryPaths[slot]);
-    }
-}
-
 SafeFileWriter::~SafeFileWriter() { Abandon(); }
 
+bool SafeFileWriter::IsTerminal() const { return fd_ >= 0 && isatty(fd_); }
+
 void SafeFileWriter::Abandon() {
-    if (fd_ >= 0) close(fd_);
+    if (fd_ >= 0) close(fd_);  // an unnamed file goes with it
     fd_ = -1;
-    if (!temporary_.empty()) {
+    if (recorded_) {
+        const SignalsHeld held;
         unlink(temporary_.c_str());
-        UnregisterTemporary(temporary_);
+        ForgetTemporaryFile(record_);
+        recorded_ = false;
     }
     temporary_.clear();
+    unnamed_ = false;
 }
 
 WriteResult SafeFileWriter::Fail(int error, WriteStep step) {
@@ -267,8 +298,9 @@ WriteResult SafeFileWriter::Open(const std::string& path) {
     if (exists && S_ISDIR(existing.st_mode)) return Fail(EISDIR, WriteStep::Open);
     if (exists && !S_ISREG(existing.st_mode)) return OpenDevice(existing);
     // An open file reached through /proc has no name to put a new file
-    // beside: it is written in place, as the shell's "> /dev/fd/3" would.
-    if (throughDescriptor) return OpenInPlace(exists);
+    // beside: it is written in place, as the shell's "> /dev/fd/3" would, and
+    // one that was opened for appending (">> log") is appended to.
+    if (throughDescriptor) return OpenInPlace(exists, DescriptorAppends(target_));
     if (!exists && FolderIsMissing(target_)) return Fail(ENOENT, WriteStep::Open);
     // What the user may not write stays as it is, as it would for a plain
     // write: the system decides, for the effective user (root may).
@@ -276,51 +308,60 @@ WriteResult SafeFileWriter::Open(const std::string& path) {
         return Fail(errno, WriteStep::Open);
     }
 
-    const bool replaceable = !exists || (existing.st_nlink == 1 && !HasAttributesOfItsOwn(target_) &&
+    const bool replaceable = !exists || (existing.st_nlink == 1 && !PathHasAttributesOfItsOwn(target_) &&
                                          !StickyFolderRefuses(target_, existing));
-    if (!replaceable) return OpenInPlace(exists);
+    if (!replaceable) return OpenInPlace(exists, false);
 
     // A new file is made as a plain create makes one (0666 under the umask
     // and the default access control list). The replacement of an existing
     // file starts private, so that nobody can open it before it has the old
-    // file's permissions.
-    std::string pattern = TemporaryPattern(target_);
-    int fd = -1;
-    {
-        // Made and registered with signals held, so that a signal's clean-up
+    // file's permissions. It is made without a name where the file system
+    // can, so that no way of ending the program leaves it behind; elsewhere
+    // it has a hidden name beside the target from the start.
+    const mode_t mode = exists ? 0600 : 0666;
+    int fd = CreateUnnamed(FolderOf(target_), mode);
+    unnamed_ = fd >= 0;
+    if (!unnamed_) {
+        // Made and recorded with signals held, so that a signal's clean-up
         // never misses a file that is already there.
+        std::string pattern = TemporaryPattern(target_);
         const SignalsHeld held;
-        fd = CreateTemporary(pattern, exists ? 0600 : 0666);
-        if (fd >= 0) RegisterTemporary(pattern);
+        fd = CreateTemporary(pattern, mode);
+        if (fd >= 0) Record(pattern);
     }
     if (fd < 0) {
         // Out of room on the disk: the old file must not be risked on it.
         if (exists && (errno == ENOSPC || errno == EDQUOT)) return Fail(errno, WriteStep::Open);
-        return OpenInPlace(exists);
+        return OpenInPlace(exists, false);
     }
     fd_ = fd;
-    temporary_ = pattern;
     // A new file is left as the system made it. An existing one must come out
     // as it was: its owner, group and permissions, and nothing that the
     // folder gives a new file (a default access control list).
-    const bool same = !exists || (KeepOwnerAndMode(fd, existing) && !HasAttributesOfItsOwn(pattern));
+    const bool same = !exists || (KeepOwnerAndMode(fd, existing) && !DescriptorHasAttributesOfItsOwn(fd));
     if (!same) {
         Abandon();
-        return OpenInPlace(exists);
+        return OpenInPlace(exists, false);
     }
     return {};
 }
 
-WriteResult SafeFileWriter::OpenInPlace(bool exists) {
+void SafeFileWriter::Record(const std::string& temporary) {
+    temporary_ = temporary;
+    RecordTemporaryFile(record_, temporary_.c_str());
+    recorded_ = true;
+}
+
+WriteResult SafeFileWriter::OpenInPlace(bool exists, bool append) {
     inPlace_ = true;
     // An existing file is opened without O_CREAT: in a sticky folder the
     // system refuses O_CREAT on another user's file even where writing it is
     // allowed.
-    int flags = O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY;
+    int flags = O_WRONLY | O_CLOEXEC | O_NOCTTY | (append ? O_APPEND : O_TRUNC);
     fd_ = open(target_.c_str(), exists ? flags : flags | O_CREAT, 0666);
     if (fd_ < 0 && exists && errno == ENOENT) fd_ = open(target_.c_str(), flags | O_CREAT, 0666);
     if (fd_ < 0) return Fail(errno, WriteStep::Open);
-    truncated_ = exists;
+    truncated_ = exists && !append;
     return {};
 }
 
@@ -388,7 +429,7 @@ WriteResult SafeFileWriter::Write(std::string_view bytes) {
 WriteResult SafeFileWriter::CopyTemporaryInPlace() {
     const int source = open(temporary_.c_str(), O_RDONLY | O_CLOEXEC);
     if (source < 0) return Fail(errno, WriteStep::Finish);
-    const WriteResult opened = OpenInPlace(true);
+    const WriteResult opened = OpenInPlace(true, false);
     if (!opened.ok()) {
         close(source);
         return Fail(opened.error, WriteStep::Finish);
@@ -423,6 +464,26 @@ WriteResult SafeFileWriter::CopyTemporaryInPlace() {
 WriteResult SafeFileWriter::Commit() {
     if (fd_ < 0) return Fail(EBADF, WriteStep::Finish);
     if (!device_ && fsync(fd_) != 0) return Fail(errno, WriteStep::Finish);
+    if (unnamed_) {
+        // Complete and on the disk: where the target has no file yet, the
+        // new one takes its name at once. Where it has, the new file gets a
+        // hidden name first, which the rename below moves into place.
+        const int named = NameUnnamed(fd_, target_);
+        if (named == 0) {
+            close(fd_);  // flushed already: closing can lose nothing
+            fd_ = -1;
+            unnamed_ = false;
+            SyncFolder();
+            return {};
+        }
+        if (named != EEXIST) return Fail(named, WriteStep::Finish);
+        std::string pattern = TemporaryPattern(target_);
+        const SignalsHeld held;
+        const int error = TakeRandomName(pattern, [&](const std::string& path) { return NameUnnamed(fd_, path); });
+        if (error) return Fail(error, WriteStep::Finish);
+        Record(pattern);
+        unnamed_ = false;
+    }
     const int closed = close(fd_);
     fd_ = -1;
     if (closed != 0) return Fail(errno, WriteStep::Finish);
@@ -431,15 +492,23 @@ WriteResult SafeFileWriter::Commit() {
         if (!RenameRefused(errno)) return Fail(errno, WriteStep::Finish);
         return CopyTemporaryInPlace();
     }
-    UnregisterTemporary(temporary_);
+    {
+        const SignalsHeld held;
+        ForgetTemporaryFile(record_);
+        recorded_ = false;
+    }
     temporary_.clear();
-    // Make the rename itself durable; the file is in place either way.
+    SyncFolder();
+    return {};
+}
+
+// Makes the new name itself durable; the file is in place either way.
+void SafeFileWriter::SyncFolder() const {
     const int folder = open(FolderOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder >= 0) {
         fsync(folder);
         close(folder);
     }
-    return {};
 }
 
 WriteResult WriteBytesToFile(const Text& path, std::initializer_list<const Bytes*> data, WaitPolicy policy) {

@@ -9,8 +9,13 @@
 // A regular file is replaced through a new file beside it: the bytes go there,
 // are flushed to disk, and only then take the old file's place, so any failure
 // (a full disk, a size limit) leaves the old file untouched and nothing
-// behind. A file that did not exist is made as a plain create makes one (mode
-// 0666 under the umask and the folder's default access control list); the
+// behind. Where the file system can, the new file has no name until it is
+// complete, so that not even a kill or a power cut leaves it behind; where it
+// cannot, it has a hidden name beside the target (".name.XXXXXX"), which the
+// signal clean-up removes (export/temporary_files.h).
+//
+// A file that did not exist is made as a plain create makes one (mode 0666
+// under the umask and the folder's default access control list); the
 // replacement of one that did starts private (0600) and takes the old file's
 // owner, group and permissions before a byte is written. A replacement is
 // done only where the result is the same as writing into the file itself.
@@ -24,7 +29,9 @@
 //   - no new file can be made beside it (a folder the user cannot write);
 //   - the folder's sticky bit would refuse the replacement (another user's
 //     file in /tmp); or the replacement is refused when it is tried;
-//   - it is an open file reached through /proc (/dev/stdout, /dev/fd/N).
+//   - it is an open file reached through /proc (/dev/stdout, /dev/fd/N);
+//     one that was opened for appending (">> log") is appended to, never
+//     truncated.
 // A full disk when making the new file is not a reason to write in place:
 // that would risk the old content, so it is reported instead. A failure of
 // the writing itself never falls back to writing in place.
@@ -47,6 +54,7 @@
 #include <string>
 #include <string_view>
 
+#include "export/temporary_files.h"
 #include "text/text.h"
 
 enum class WriteStep { None, Open, Write, Finish };
@@ -90,15 +98,19 @@ public:
     WriteResult Write(std::string_view bytes);
     WriteResult Commit();
 
-    // After Open: whether the bytes go into the file itself.
+    // After Open: whether the bytes go into the file itself, and whether
+    // what they go into is a terminal.
     bool WritesInPlace() const { return inPlace_; }
+    bool IsTerminal() const;
 
 private:
-    WriteResult OpenInPlace(bool exists);
+    WriteResult OpenInPlace(bool exists, bool append);
     WriteResult OpenDevice(const struct stat& existing);
     WriteResult Fail(int error, WriteStep step);
     WriteResult CopyTemporaryInPlace();
     int WriteWaiting(std::string_view bytes);
+    void Record(const std::string& temporary);
+    void SyncFolder() const;
     void Abandon();
 
     WaitPolicy policy_;
@@ -108,13 +120,12 @@ private:
     bool truncated_ = false;  // a file written in place has lost its old content
     TargetKind kind_ = TargetKind::File;
     std::string target_;
-    std::string temporary_;
+    bool unnamed_ = false;   // the new file has no name yet
+    std::string temporary_;  // the new file's hidden name, while it has one
+    TemporaryFileRecord record_;
+    bool recorded_ = false;
 };
 
 // The whole file in one go. `path` is a Text as the file dialog keeps it; an
 // empty path fails without touching the disk.
 WriteResult WriteBytesToFile(const Text& path, std::initializer_list<const Bytes*> data, WaitPolicy policy = {});
-
-// Removes the temporary files that writers have open, for a signal handler
-// that is about to end the process: async-signal-safe.
-void RemoveTemporaryFiles();

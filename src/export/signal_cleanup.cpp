@@ -3,7 +3,7 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include "export/file_writer.h"
+#include "export/temporary_files.h"
 
 namespace {
 
