@@ -3,15 +3,21 @@
 // still show one, never by a signal or a core dump: running out of memory
 // (the report names the bytes asked for), a control name that the form does
 // not hold, no display to open the window on. Each case runs in a child
-// process; the memory cases limit its address space.
+// process; the memory cases limit its address space. However the program
+// ends, a list it was saving leaves no temporary file.
 
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
 #include <QMessageBox>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
@@ -20,15 +26,15 @@
 #include <functional>
 #include <new>
 
-#include "accounts/builder.h"
-#include "accounts/pump.h"
-#include "export/export_accounts.h"
+#include "export/file_writer.h"
 #include "gui_support.h"
+#include "program_bindings.h"
 #include "shell/app.h"
 #include "shell/controls.h"
 #include "shell/handler_nesting.h"
 #include "shell/memory.h"
-#include "shell/pump.h"
+#include "shell/message.h"
+#include "text/cp936.h"
 #include "text/text.h"
 
 namespace {
@@ -113,12 +119,29 @@ void ImpossibleRequest(Make make) {
 // loaded, then the scene runs inside the event loop.
 struct ChildScene {
     const char* name;
-    std::function<void(std::size_t limit)> run;
+    std::function<void(const char* argument)> run;
 };
+
+// How a save in progress meets its end.
+enum class Ending { Segv, Bus, CrashAfterFailedAllocation, FatalStop };
+
+// A list being saved, as "导出数据" saves it, when the program meets its end.
+void EndWhileSaving(const std::string& path, Ending ending) {
+    SafeFileWriter writer;
+    if (!writer.Open(path).ok() || !writer.Write(std::string(64 << 20, 'x')).ok()) std::_Exit(98);
+    switch (ending) {
+    case Ending::Segv: raise(SIGSEGV); break;
+    case Ending::Bus: raise(SIGBUS); break;
+    case Ending::CrashAfterFailedAllocation: CrashAfter(Failure::Malloc, false); break;
+    case Ending::FatalStop: StopWithRuntimeError(TextFromUtf8Lossy("程序错误")); break;
+    }
+    std::_Exit(97);
+}
 
 const ChildScene kChildScenes[] = {
     {"sweep",
-     [](std::size_t limit) {
+     [](const char* argument) {
+         const std::size_t limit = std::strtoull(argument, nullptr, 10);
          // A run of two million accounts through the real window, the
          // completion message answered; under the limit it may not finish.
          std::fprintf(stdout, "start-up: %zu\n", AddressSpace("VmPeak:"));
@@ -132,7 +155,7 @@ const ChildScene kChildScenes[] = {
          CurrentMainWindow()->close();
      }},
     {"nested-clicks",
-     [](std::size_t) {
+     [](const char*) {
          // A run of 20,000 accounts, and inside it a click on "生成账号" each
          // time events are handled, five in all: five runs nested in the
          // first. A timer does not fire inside its own slot: each click arms
@@ -151,24 +174,29 @@ const ChildScene kChildScenes[] = {
          std::fflush(stdout);
          CurrentMainWindow()->close();
      }},
-    {"crash-after-failed-allocation", [](std::size_t) { CrashAfter(Failure::Malloc, false); }},
-    {"crash-after-handled-malloc", [](std::size_t) { CrashAfter(Failure::Malloc, true); }},
-    {"crash-after-handled-nothrow-new", [](std::size_t) { CrashAfter(Failure::NothrowNew, true); }},
-    {"plain-crash", [](std::size_t) { CrashAfter(Failure::None, false); }},
+    {"crash-after-failed-allocation", [](const char*) { CrashAfter(Failure::Malloc, false); }},
+    {"crash-after-handled-malloc", [](const char*) { CrashAfter(Failure::Malloc, true); }},
+    {"crash-after-handled-nothrow-new", [](const char*) { CrashAfter(Failure::NothrowNew, true); }},
+    {"plain-crash", [](const char*) { CrashAfter(Failure::None, false); }},
+    {"segv-while-saving", [](const char* path) { EndWhileSaving(path, Ending::Segv); }},
+    {"bus-while-saving", [](const char* path) { EndWhileSaving(path, Ending::Bus); }},
+    {"out-of-memory-crash-while-saving",
+     [](const char* path) { EndWhileSaving(path, Ending::CrashAfterFailedAllocation); }},
+    {"fatal-stop-while-saving", [](const char* path) { EndWhileSaving(path, Ending::FatalStop); }},
     {"unknown-control",
-     [](std::size_t) {
+     [](const char*) {
          Text text;
          ReadText(EditBoxName{"编辑框9"}, text);  // a typo in a handler
      }},
     {"text",
-     [](std::size_t) {
+     [](const char*) {
          ImpossibleRequest([](std::size_t huge) {
              TextBuilder builder(huge);
              builder.Append('x');
          });
      }},
     {"new",
-     [](std::size_t) {
+     [](const char*) {
          ImpossibleRequest([](std::size_t huge) {
              char* volatile block = new char[huge];
              block[0] = 1;
@@ -176,7 +204,7 @@ const ChildScene kChildScenes[] = {
      }},
 };
 
-int Child(int argc, char** argv, const char* name, std::size_t limit) {
+int Child(int argc, char** argv, const char* name, const char* argument) {
     const ChildScene* scene = nullptr;
     for (const ChildScene& candidate : kChildScenes) {
         if (std::strcmp(candidate.name, name) == 0) scene = &candidate;
@@ -185,15 +213,16 @@ int Child(int argc, char** argv, const char* name, std::size_t limit) {
         std::fprintf(stderr, "no child scene named '%s'\n", name);
         return 99;
     }
+    // As the program starts.
+    BindProgramHooks();
     PrepareProcess();
     InstallMemoryReserve();
     ShellApplication app(argc, argv);
     PrepareApplication(app);
     QTimer dismiss;
     DismissErrorBoxes(dismiss);
-    SetPumpHook(&PumpEventsForWork);
-    LoadMainWindow({{"GenerateAccounts", &GenerateAccounts}, {"ExportAccounts", &ExportAccounts}});
-    QTimer::singleShot(0, [scene, limit] { scene->run(limit); });
+    LoadMainWindow(ProgramHandlers());
+    QTimer::singleShot(0, [scene, argument] { scene->run(argument); });
     return RunEventLoop();
 }
 
@@ -203,8 +232,18 @@ struct Outcome {
     QString out, err;
 };
 
-// `stackBytes`: the child's stack limit (ulimit -s), 0 to leave it.
-Outcome RunChild(const QStringList& arguments, int timeoutMs = 120000, rlim_t stackBytes = 0) {
+// How a child is run.
+struct ChildSettings {
+    rlim_t stackBytes = 0;             // its stack limit (ulimit -s), 0 to leave it
+    bool withoutUnnamedFiles = false;  // as on a file system that cannot make them
+};
+
+// A child runs until it ends; ten minutes is far beyond any of them, on a
+// machine however busy.
+constexpr int kChildCeilingMs = 600000;
+
+Outcome RunChild(const QStringList& arguments, ChildSettings settings = {}) {
+    const rlim_t stackBytes = settings.stackBytes;
     QProcess child;
     if (stackBytes) {
         child.setChildProcessModifier([stackBytes] {
@@ -214,11 +253,12 @@ Outcome RunChild(const QStringList& arguments, int timeoutMs = 120000, rlim_t st
     }
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("ASAN_OPTIONS", "allocator_may_return_null=1:detect_leaks=0");
+    env.insert("ASAN_OPTIONS", "allocator_may_return_null=1:detect_leaks=0:verify_asan_link_order=0");
+    if (settings.withoutUnnamedFiles) env.insert("LD_PRELOAD", QStringLiteral(NO_UNNAMED_FILES_LIBRARY));
     child.setProcessEnvironment(env);
     child.start(QCoreApplication::applicationFilePath(), arguments);
     Outcome outcome;
-    if (!child.waitForFinished(timeoutMs)) {
+    if (!child.waitForFinished(kChildCeilingMs)) {
         child.kill();
         child.waitForFinished();
         outcome.err = QStringLiteral("<timed out>");
@@ -287,75 +327,167 @@ private slots:
         // stack: a small stack that runs the window takes the first click and
         // nested ones too.
         QFETCH(int, stackKiB);
-        const Outcome child = RunChild({"--child", "nested-clicks"}, 120000, rlim_t(stackKiB) << 10);
+        ChildSettings settings;
+        settings.stackBytes = rlim_t(stackKiB) << 10;
+        const Outcome child = RunChild({"--child", "nested-clicks"}, settings);
         QVERIFY2(!child.signalled && child.exitCode == 0, qPrintable(child.err));
         QVERIFY2(child.out.contains(QStringLiteral("deepest: 6")), qPrintable(child.out));
     }
 
+    void aSaveInProgressLeavesNothingHoweverTheProgramEnds_data() {
+        QTest::addColumn<QString>("scene");
+        QTest::addColumn<bool>("withoutUnnamedFiles");
+        QTest::addColumn<bool>("signalled");  // ends by the signal, or else with status 255
+        const struct {
+            const char* name;
+            const char* scene;
+            bool signalled;
+            bool plainBuildOnly;  // the address sanitizer handles crashes its own way
+        } endings[] = {
+            {"SIGSEGV", "segv-while-saving", true, true},
+            {"SIGBUS", "bus-while-saving", true, true},
+            {"a crash after a failed allocation", "out-of-memory-crash-while-saving", false, true},
+            {"the fatal error box", "fatal-stop-while-saving", false, false},
+        };
+        for (const auto& ending : endings) {
+            if (ending.plainBuildOnly && kSanitized) continue;
+            for (const bool without : {false, true}) {
+                QTest::addRow("%s, %s", ending.name, without ? "named temporary file" : "unnamed new file")
+                    << QString::fromUtf8(ending.scene) << without << ending.signalled;
+            }
+        }
+    }
+    void aSaveInProgressLeavesNothingHoweverTheProgramEnds() {
+        QFETCH(QString, scene);
+        QFETCH(bool, withoutUnnamedFiles);
+        QFETCH(bool, signalled);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString list = folder.filePath(QStringLiteral("list.txt"));
+        {
+            QFile old(list);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("precious");
+        }
+        ChildSettings settings;
+        settings.withoutUnnamedFiles = withoutUnnamedFiles;
+        const Outcome child = RunChild({"--child", scene, list}, settings);
+        QVERIFY2(child.signalled == signalled, qPrintable(child.err));
+        if (!signalled) QCOMPARE(child.exitCode, 255);
+        QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("list.txt")});
+        QFile old(list);
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), QByteArray("precious"));
+    }
+
     void noDisplayIsAClearStop_data() {
-        QTest::addColumn<QString>("display");  // empty: not set at all
+        QTest::addColumn<bool>("set");  // DISPLAY set to a display no server answers, or not set
         QTest::addColumn<QString>("says");
-        QTest::newRow("DISPLAY not set") << QString() << QStringLiteral("DISPLAY 未设置");
-        QTest::newRow("no server at the display") << QStringLiteral(":77") << QStringLiteral("DISPLAY=:77");
+        QTest::newRow("DISPLAY not set") << false << QStringLiteral("DISPLAY 未设置");
+        QTest::newRow("no server at the display") << true << QStringLiteral("DISPLAY=");
     }
     void noDisplayIsAClearStop() {
-        QFETCH(QString, display);
+        QFETCH(bool, set);
         QFETCH(QString, says);
+        // A display number that no server can take while this runs: its
+        // abstract socket name is held here, bound but never listening, and
+        // its socket file does not exist.
+        int held = -1;
+        QString display;
+        for (int number = 1000; set && held < 0 && number < 2000; ++number) {
+            const std::string name = "/tmp/.X11-unix/X" + std::to_string(number);
+            struct stat file {};
+            if (stat(name.c_str(), &file) == 0) continue;
+            const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            std::memcpy(address.sun_path + 1, name.data(), name.size());
+            const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+            if (bind(fd, reinterpret_cast<sockaddr*>(&address), length) == 0) {
+                held = fd;
+                display = QStringLiteral(":%1").arg(number);
+            } else {
+                close(fd);
+            }
+        }
+        QVERIFY(!set || held >= 0);
         QProcess program;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove("QT_QPA_PLATFORM");
         env.remove("WAYLAND_DISPLAY");
         env.remove("DISPLAY");
-        if (!display.isEmpty()) env.insert("DISPLAY", display);
+        if (set) env.insert("DISPLAY", display);
         env.insert("ASAN_OPTIONS", "detect_leaks=0");
         program.setProcessEnvironment(env);
         program.start(QStringLiteral(ACCOUNT_GENERATOR_PROGRAM), {});
-        QVERIFY(program.waitForFinished(60000));
+        const bool finished = program.waitForFinished(kChildCeilingMs);
+        if (held >= 0) close(held);
+        if (!finished) program.kill();
+        QVERIFY(finished);
         const QString err = QString::fromUtf8(program.readAllStandardError());
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);  // no abort, no core
         QCOMPARE(program.exitCode(), 255);
         QVERIFY2(err.contains(QStringLiteral("无法打开窗口：连接不到显示服务器")), qPrintable(err));
-        QVERIFY2(err.contains(says), qPrintable(err));
+        QVERIFY2(err.contains(says + display), qPrintable(err));
     }
 
-    void aRunUnderEveryMemoryLimitFinishesOrStopsCleanly() {
-        if (kSanitized) QSKIP("the address sanitizer reserves terabytes of address space: no limit can be set");
-        // Without a limit first, for the run's needs at start-up and at its peak.
-        const Outcome free = RunChild({"--child", "sweep", "0"}, 300000);
-        QCOMPARE(free.exitCode, 0);
-        const std::size_t startUp = Figure(free.out, "start-up"), peak = Figure(free.out, "finished");
-        QVERIFY2(startUp && peak > startUp, qPrintable(free.out));
-        // Ten limits from just above what start-up took to just below the peak.
-        QList<std::size_t> limits;
-        for (int i = 0; i < 10; ++i) limits << startUp + (peak - startUp) * (2 * i + 1) / 20;
-        int finished = 0, stopped = 0, boxes = 0;
-        for (std::size_t limit : limits) {
-            const Outcome run = RunChild({"--child", "sweep", QString::number(limit)}, 300000);
-            const QString what = QStringLiteral("limit %1 MB: status %2%3\n%4")
-                                     .arg(limit >> 20)
-                                     .arg(run.exitCode)
-                                     .arg(run.signalled ? QStringLiteral(" (signal)") : QString())
-                                     .arg(run.err.right(600));
-            QVERIFY2(!run.signalled, qPrintable(what));
-            if (run.exitCode == 0) {
-                QVERIFY2(run.out.contains(QStringLiteral("finished")), qPrintable(what));
-                ++finished;
-            } else {
-                QCOMPARE(run.exitCode, 255);
-                QVERIFY2(run.err.contains(QStringLiteral("内存不足")), qPrintable(what));
-                ++stopped;
-                boxes += run.out.contains(QStringLiteral("box: 程序发生运行时错误")) ? 1 : 0;
-            }
-        }
-        qInfo("start-up %zu MB, peak %zu MB: %d of 10 limits stopped cleanly (%d with the error box), %d finished",
-              startUp >> 20, peak >> 20, stopped, boxes, finished);
-        QVERIFY(stopped > 0);
+    // Under ten address-space limits, from just above what start-up takes to
+    // just below the peak of a run without one, a run of two million
+    // accounts finishes or stops cleanly for lack of memory; never a signal.
+    // One child a row, so that no row runs long on a busy machine.
+    void aRunUnderAMemoryLimitFinishesOrStopsCleanly_data() {
+        QTest::addColumn<int>("tenth");  // 0: the run without a limit, which measures
+        for (int tenth = 0; tenth <= 10; ++tenth) QTest::addRow("limit %d of 10", tenth) << tenth;
     }
+    void aRunUnderAMemoryLimitFinishesOrStopsCleanly() {
+        if (kSanitized) QSKIP("the address sanitizer reserves terabytes of address space: no limit can be set");
+        QFETCH(int, tenth);
+        if (tenth == 0) {
+            const Outcome free = RunChild({"--child", "sweep", "0"});
+            QCOMPARE(free.exitCode, 0);
+            sweep_.startUp = Figure(free.out, "start-up");
+            sweep_.peak = Figure(free.out, "finished");
+            QVERIFY2(sweep_.startUp && sweep_.peak > sweep_.startUp, qPrintable(free.out));
+            return;
+        }
+        if (!sweep_.peak) QSKIP("the run without a limit failed");
+        const std::size_t limit = sweep_.startUp + (sweep_.peak - sweep_.startUp) * (2 * tenth - 1) / 20;
+        const Outcome run = RunChild({"--child", "sweep", QString::number(limit)});
+        const QString what = QStringLiteral("limit %1 MB: status %2%3\n%4")
+                                 .arg(limit >> 20)
+                                 .arg(run.exitCode)
+                                 .arg(run.signalled ? QStringLiteral(" (signal)") : QString())
+                                 .arg(run.err.right(600));
+        QVERIFY2(!run.signalled, qPrintable(what));
+        if (run.exitCode == 0) {
+            QVERIFY2(run.out.contains(QStringLiteral("finished")), qPrintable(what));
+            ++sweep_.finished;
+        } else {
+            QCOMPARE(run.exitCode, 255);
+            QVERIFY2(run.err.contains(QStringLiteral("内存不足")), qPrintable(what));
+            ++sweep_.stopped;
+            sweep_.boxes += run.out.contains(QStringLiteral("box: 程序发生运行时错误")) ? 1 : 0;
+        }
+    }
+    // The limits were tight enough to matter: some of them stopped the run.
+    void someMemoryLimitsStopTheRun() {
+        if (kSanitized) QSKIP("the address sanitizer reserves terabytes of address space: no limit can be set");
+        qInfo("start-up %zu MB, peak %zu MB: %d of 10 limits stopped cleanly (%d with the error box), %d finished",
+              sweep_.startUp >> 20, sweep_.peak >> 20, sweep_.stopped, sweep_.boxes, sweep_.finished);
+        QVERIFY(sweep_.stopped > 0);
+    }
+
+private:
+    struct Sweep {
+        std::size_t startUp = 0, peak = 0;
+        int finished = 0, stopped = 0, boxes = 0;
+    } sweep_;
 };
 
 int main(int argc, char** argv) {
     if (argc >= 3 && QByteArray(argv[1]) == "--child") {
-        return Child(argc, argv, argv[2], argc >= 4 ? std::strtoull(argv[3], nullptr, 10) : 0);
+        return Child(argc, argv, argv[2], argc >= 4 ? argv[3] : "");
     }
     QCoreApplication app(argc, argv);
     tst_FatalStop test;

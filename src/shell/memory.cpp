@@ -13,6 +13,7 @@
 #include <new>
 #include <string>
 
+#include "shell/fatal_cleanup.h"
 #include "shell/message.h"
 #include "text/cp936.h"
 #include "text/heap.h"
@@ -73,6 +74,7 @@ void WriteReport(std::size_t requested) {
 // that follows a failed allocation is the program running out of memory, and
 // ends as that does; any other crash stays a crash.
 void OnCrash(int signal) {
+    RunFatalCleanup();
     const std::size_t requested = LastFailedRequest();
     if (requested && g_failureOutstanding.load(std::memory_order_relaxed)) {
         WriteReport(requested);
@@ -102,6 +104,7 @@ void CatchCrashesAfterFailedAllocations() {
 // Where an exception cannot go on: std::terminate. No box can be shown from
 // here (the failing code is still on the stack), so standard error it is.
 [[noreturn]] void OnTerminate() {
+    RunFatalCleanup();
     ReleaseMemoryReserve();
     bool outOfMemory = false;
     if (std::exception_ptr current = std::current_exception()) {

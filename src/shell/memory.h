@@ -9,7 +9,9 @@
 // asked for and throws std::bad_alloc; the toolkit's event dispatch and the
 // program's top level catch it and stop with that size. Should the exception
 // meet code that cannot pass it on, the report goes to standard error and the
-// process ends with status 255 there and then, never by a signal.
+// process ends with status 255 there and then, never by a signal. Each of
+// these endings, and a crash that is not for lack of memory, runs the fatal
+// clean-up first (shell/fatal_cleanup.h).
 
 #include <cstddef>
 

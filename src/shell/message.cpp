@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "shell/app.h"
+#include "shell/fatal_cleanup.h"
 #include "shell/qt_text.h"
 #include "text/cp936.h"
 
@@ -27,6 +28,7 @@ int ShowMessage(const Text& text) {
 
 void StopWithRuntimeError(const Text& message) {
     RaiseDispatchLock();  // for good: nothing reaches a handler any more
+    RunFatalCleanup();
     const std::string utf8 = Cp936ToUtf8(message.view());
     std::fprintf(stderr, "%s%s\n", kRuntimeErrorPrefix, utf8.c_str());
     std::fflush(stderr);

@@ -14,5 +14,6 @@ inline constexpr const char kRuntimeErrorPrefix[] = "account-generator: 运行�
 
 // For what the program cannot continue from: the message goes to standard
 // error and into an error box, and when the box is dismissed the process ends
-// with status 255 (-1). No handler runs from the moment it is called.
+// with status 255 (-1). No handler runs from the moment it is called, and the
+// fatal clean-up (shell/fatal_cleanup.h) runs at once.
 [[noreturn]] void StopWithRuntimeError(const Text& message);
