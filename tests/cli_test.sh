@@ -434,6 +434,15 @@ for extra in 0 500 1000 2000 3000 4000 6000 8000 12000 20000 60000; do
 done
 check "under every memory limit: done or a clean stop, $stops of them stops ($outcomes)" \
     bash -c "[[ '$outcomes' != *'!'* ]] && [ $stops -gt 0 ]"
+# Many threads under a limit that one runs in with room: as many start as
+# there is memory for, and the list is whole.
+"$cli" --count 3000000 -q -s 1 -j 1 --output "$work/memory/one.txt"
+for jobs in 8 64; do
+    (ulimit -v $((floor + 5000)); exec "$cli" --count 3000000 -q -s 1 -j "$jobs" --output "$work/memory/many.txt" 2>"$work/err")
+    status=$?
+    check "-j $jobs under a limit that -j 1 runs in: the list of -j 1" \
+        bash -c "test $status = 0 && cmp -s '$work/memory/one.txt' '$work/memory/many.txt'"
+done
 fi
 
 echo "$passed passed, $failed failed"

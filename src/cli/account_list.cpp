@@ -259,7 +259,10 @@ int Write(const ListPlan& plan, Output& out, Progress& progress) {
     };
     job.write = [&out](std::string_view bytes) { return out.Write(bytes); };
     job.progress = [&progress](std::uint64_t done) { progress.Update(static_cast<std::int64_t>(done)); };
-    return MakeInParallel(job, plan.jobs);
+    // With no memory for a block, the lines are made here, in the output's
+    // own buffer.
+    if (const std::optional<int> done = MakeInParallel(job, plan.jobs)) return *done;
+    return WriteHere(lines, plan, out, progress);
 }
 
 }  // namespace

@@ -9,9 +9,11 @@
 // safely, to a file; a signal or a lack of memory leaves the old file as it
 // was and nothing behind.
 
+#include <malloc.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/random.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -199,6 +201,10 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // One heap for every thread: the threads allocate next to nothing, and
+    // each heap of its own would take 64 MiB of address space, which a limit
+    // on it (ulimit -v, a batch scheduler's) cannot spare for many threads.
+    mallopt(M_ARENA_MAX, 1);
     std::setlocale(LC_ALL, "");
     ReadLocaleCharacterSet();
     signal(SIGXFSZ, SIG_IGN);  // a file-size limit is an error to report, with the old file kept

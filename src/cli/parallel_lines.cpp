@@ -4,6 +4,7 @@
 #include <signal.h>
 
 #include <condition_variable>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -17,7 +18,10 @@ struct Shared {
     const ParallelLines& job;
     std::uint64_t linesPerBlock;
     std::uint64_t blocks;
-    unsigned threads = 1;  // fixed before any thread starts making
+    // Fixed before any thread starts making.
+    unsigned threads = 1;
+    // One a thread, taken before any starts.
+    std::vector<std::unique_ptr<char, void (*)(void*)>> buffers;
 
     std::mutex mutex;
     std::condition_variable turnPassed;
@@ -36,19 +40,19 @@ struct Shared {
 
 void MakeAndWrite(Shared& shared, unsigned index) {
     const ParallelLines& job = shared.job;
-    const std::unique_ptr<char[]> buffer(new char[shared.linesPerBlock * job.lineBytes]);
+    char* const buffer = shared.buffers[index].get();
     {
         std::unique_lock<std::mutex> lock(shared.mutex);
         shared.turnPassed.wait(lock, [&] { return shared.started; });
     }
     for (std::uint64_t block = index; block < shared.blocks; block += shared.threads) {
         const std::uint64_t lines = shared.LinesOf(block);
-        job.make(block * shared.linesPerBlock, lines, buffer.get());
+        job.make(block * shared.linesPerBlock, lines, buffer);
         std::unique_lock<std::mutex> lock(shared.mutex);
         shared.turnPassed.wait(lock, [&] { return shared.error || shared.nextToWrite == block; });
         if (shared.error) return;
         // The turn is this thread's alone until it is passed on.
-        shared.error = job.write(std::string_view(buffer.get(), lines * job.lineBytes));
+        shared.error = job.write(std::string_view(buffer, lines * job.lineBytes));
         if (!shared.error && job.progress) job.progress(block * shared.linesPerBlock + lines);
         ++shared.nextToWrite;
         lock.unlock();
@@ -97,17 +101,28 @@ unsigned StartThreads(Shared& shared, std::vector<pthread_t>& started, unsigned 
 
 }  // namespace
 
-int MakeInParallel(const ParallelLines& job, unsigned threads) {
+std::optional<int> MakeInParallel(const ParallelLines& job, unsigned threads) {
     if (job.count == 0) return 0;
     const std::uint64_t perBlock = job.lineBytes < kBlockBytes ? kBlockBytes / job.lineBytes : 1;
     Shared shared(job, perBlock);
     const std::uint64_t wanted = threads < shared.blocks ? threads : shared.blocks;
+    // Every buffer first, so that a limit on memory means fewer threads and
+    // never a thread that starts and then finds no memory.
+    shared.buffers.reserve(static_cast<std::size_t>(wanted));
+    // (malloc, not new: a failed new calls the tool's handler, which ends it.)
+    while (shared.buffers.size() < wanted) {
+        void* buffer = std::malloc(perBlock * job.lineBytes);
+        if (!buffer) break;
+        shared.buffers.emplace_back(static_cast<char*>(buffer), &std::free);
+    }
+    if (shared.buffers.empty()) return std::nullopt;
     std::vector<pthread_t> others;
-    others.reserve(static_cast<std::size_t>(wanted));
+    others.reserve(shared.buffers.size());
     // The calling thread is thread 0; the system may start fewer of the rest
-    // (a limit on threads or on memory), and the blocks are dealt to those
-    // that did start.
-    const unsigned started = wanted > 1 ? StartThreads(shared, others, static_cast<unsigned>(wanted - 1)) : 0;
+    // (a limit on threads or on memory for their stacks), and the blocks are
+    // dealt to those that did start.
+    const auto more = static_cast<unsigned>(shared.buffers.size() - 1);
+    const unsigned started = more ? StartThreads(shared, others, more) : 0;
     {
         std::lock_guard<std::mutex> lock(shared.mutex);
         shared.threads = started + 1;

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string_view>
 
 struct ParallelLines {
@@ -30,7 +31,9 @@ struct ParallelLines {
 // About this many bytes a block.
 inline constexpr std::size_t kBlockBytes = 512 * 1024;
 
-// Runs `job` on up to `threads` threads, the calling one included (fewer when
-// there are fewer blocks or the system will not start more). Returns 0 or the
-// first error that `write` gave.
-int MakeInParallel(const ParallelLines& job, unsigned threads);
+// Runs `job` on up to `threads` threads, the calling one included: fewer when
+// there are fewer blocks, when memory allows fewer buffers (every buffer is
+// taken before any thread starts), or when the system will not start more.
+// Returns 0 or the first error that `write` gave; nothing, with nothing done,
+// when there is no memory for even one buffer.
+std::optional<int> MakeInParallel(const ParallelLines& job, unsigned threads);
