@@ -262,9 +262,27 @@ check "zh_CN.GBK: an argument that is not GBK is bad use" \
     bash -c "test $? = 2 && grep -q \"not text in the locale's character set GBK\" '$work/err'"
 LC_ALL=zh_CN.GB18030 script -qec "'$cli' -n 1 -s 1 --domain $(printf '€' | iconv -t GB18030)" /dev/null >"$work/tty"
 check "zh_CN.GB18030: a terminal shows € as GB18030 writes it" grep -q $'@\xa2\xe3' "$work/tty"
+# A line longer than the tool's buffer reaches the terminal in pieces; no
+# character is cut between them.
+huge="-n 1 -s 1 --letters 0 --hanzi 600000 --digits 0"
+"$cli" $huge -e utf-8 | tr -d '\r' >"$work/expected"
+LC_ALL=zh_CN.GB18030 script -qec "'$cli' $huge" /dev/null | iconv -f GB18030 -t UTF-8 | tr -d '\r' >"$work/tty"
+check "zh_CN.GB18030: a line of 600,000 characters reaches the terminal whole" cmp -s "$work/expected" "$work/tty"
 unset LOCPATH
 LC_ALL=C.UTF-8 script -qec "'$cli' -n 1 -s 1 -e gbk" /dev/null >"$work/tty"
 check "--encoding gbk on a terminal is GBK" grep -q $'\xbf\xd1' "$work/tty"
+# A terminal named as a file is a terminal: the locale's set, and no
+# progress bar drawn into the lines.
+for target in /dev/tty /dev/stdout; do
+    LC_ALL=C.UTF-8 script -qec "'$cli' -n 2000000 -s 1 -o $target" /dev/null >"$work/tty"
+    check "-o $target on a terminal: UTF-8, as the terminal, and no progress bar" \
+        bash -c "grep -q '垦咕滤13805' '$work/tty' && ! grep -q '%' '$work/tty'"
+done
+# ">> log" appends, whatever name reaches the descriptor.
+printf 'the log so far\n' >"$work/log.txt"
+"$cli" -n 3 -s 1 -o /dev/stdout >>"$work/log.txt"
+check "-o /dev/stdout >> log: the lines after the log's" \
+    test "$(head -n 1 "$work/log.txt")" = "the log so far" -a "$(lines "$work/log.txt")" = 3
 # Long enough to be worth a bar (it shows after half a second), short lines.
 long="--count 60000000 --letters 0 --hanzi 0 --digits 1"
 script -qec "'$cli' $long > '$work/big.txt'" /dev/null >"$work/tty" 2>&1

@@ -32,7 +32,8 @@ std::optional<std::string> Convert(std::string_view text, const char* to, const 
 
 }  // namespace
 
-int ConvertUtf8Lossy(iconv_t converter, std::string_view utf8, std::string& out) {
+int ConvertUtf8Lossy(iconv_t converter, std::string_view utf8, std::string& out, std::string* incompleteTail) {
+    if (incompleteTail) incompleteTail->clear();
     out.resize(utf8.size() * 4 + 16);
     char* in = const_cast<char*>(utf8.data());
     std::size_t left = utf8.size();
@@ -41,6 +42,10 @@ int ConvertUtf8Lossy(iconv_t converter, std::string_view utf8, std::string& out)
     while (left > 0) {
         if (iconv(converter, &in, &left, &at, &room) != static_cast<std::size_t>(-1)) break;
         if (errno != EILSEQ && errno != EINVAL) return errno;
+        if (errno == EINVAL && incompleteTail) {
+            incompleteTail->assign(in, left);  // its other bytes come later
+            break;
+        }
         // Step over the character that has no place in the set.
         std::size_t length = 1;
         while (length < left && (static_cast<unsigned char>(in[length]) & 0xC0) == 0x80) ++length;

@@ -27,7 +27,9 @@ std::string FileNameFromUtf8(std::string_view utf8);
 // Text for the terminal: what the set cannot show becomes "?".
 std::string Utf8ToLocale(std::string_view utf8);
 // UTF-8 text through an open converter from UTF-8, into `out`; what the set
-// cannot show becomes "?". 0, or the errno of another failure.
-int ConvertUtf8Lossy(iconv_t converter, std::string_view utf8, std::string& out);
+// cannot show becomes "?". With `incompleteTail`, a character cut off at the
+// end of `utf8` is kept there, for the text that goes on, instead of being
+// shown as "?". 0, or the errno of another failure.
+int ConvertUtf8Lossy(iconv_t converter, std::string_view utf8, std::string& out, std::string* incompleteTail = nullptr);
 // Writes UTF-8 text to `to` in the locale's set.
 void WriteText(std::FILE* to, std::string_view utf8);

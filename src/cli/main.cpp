@@ -32,8 +32,8 @@
 #include "cli/output.h"
 #include "cli/progress.h"
 #include "cli/unique_order.h"
-#include "export/file_writer.h"
 #include "export/signal_cleanup.h"
+#include "export/temporary_files.h"
 #include "text/cp936.h"
 #include "text/heap.h"
 
@@ -79,6 +79,43 @@ std::uint64_t UnrepeatableKey() {
     clock_gettime(CLOCK_REALTIME, &now);
     return UniqueOrder::KeyFromClock(static_cast<std::uint64_t>(now.tv_sec) * 1000000000u +
                                      static_cast<std::uint64_t>(now.tv_nsec) + (std::uint64_t(getpid()) << 48));
+}
+
+// Whether `path` names a character device, which may be a terminal.
+bool IsCharacterDevice(const std::string& path) {
+    struct stat file {};
+    return stat(path.c_str(), &file) == 0 && S_ISCHR(file.st_mode);
+}
+
+// The character set the lines are converted to for a terminal whose set is
+// neither code page 936 nor UTF-8; nothing when they are written as made.
+std::optional<std::string> ConvertedCharacterSet(const CliOptions& options, bool toTerminal) {
+    if (options.encoding || !toTerminal || EncodingOfCharacterSet(LocaleCharacterSet())) return std::nullopt;
+    return LocaleCharacterSet();
+}
+
+// The encoding the lines are made in, and the domain in it, for output to a
+// terminal or not; or why the domain cannot be written so.
+std::optional<std::string> PlanLines(const CliOptions& options, bool toTerminal, ListPlan& plan) {
+    plan.encoding = options.encoding.value_or(Encoding::Gbk);
+    if (!options.encoding && toTerminal) {
+        plan.encoding = EncodingOfCharacterSet(LocaleCharacterSet()).value_or(Encoding::Utf8);
+    }
+    plan.domain.reset();
+    if (!options.domain) return std::nullopt;
+    switch (plan.encoding) {
+    case Encoding::Utf8: plan.domain = *options.domain; break;
+    case Encoding::Gbk: {
+        const Text domain = *TextFromUtf8Strict(*options.domain);  // checked to be UTF-8 already
+        if (const auto bad = FindUnsavable(domain.view())) {
+            return "invalid domain for --domain: " + DescribeCharacter(bad->codePoint) +
+                   " has no code in GBK; use --encoding utf-8";
+        }
+        plan.domain = std::string(domain.view());
+        break;
+    }
+    }
+    return std::nullopt;
 }
 
 // The accounts of the list that the options describe, or a refusal.
@@ -138,36 +175,19 @@ int Run(int argc, char** argv) {
     if (options.letters == 0 && options.hanzi == 0 && options.digits == 0) return Fail(kBlankFormatMessage, kBadUse);
 
     // A terminal shows characters in its own set; a file or a pipe gets code
-    // page 936, as the window exports it.
-    const bool toTerminal = !options.output && isatty(STDOUT_FILENO);
-    Encoding encoding = options.encoding.value_or(Encoding::Gbk);
-    std::optional<std::string> convertTo;
-    if (!options.encoding && toTerminal) {
-        const std::string& characterSet = LocaleCharacterSet();
-        const std::optional<Encoding> own = EncodingOfCharacterSet(characterSet);
-        encoding = own.value_or(Encoding::Utf8);
-        if (!own) convertTo = characterSet;  // made in UTF-8, converted as it is written
-    }
-
+    // page 936, as the window exports it. What the output is, is known once
+    // it is open; until then a named character device may be a terminal.
+    std::optional<std::string> fileName;
+    if (options.output) fileName = FileNameFromUtf8(*options.output);
+    const bool mayBeTerminal = fileName ? IsCharacterDevice(*fileName) : isatty(STDOUT_FILENO) == 1;
     ListPlan plan;
     plan.letters = options.letters;
     plan.hanzi = options.hanzi;
     plan.digits = options.digits;
-    plan.encoding = encoding;
-    if (options.domain) {
-        switch (encoding) {
-        case Encoding::Utf8: plan.domain = *options.domain; break;
-        case Encoding::Gbk: {
-            const Text domain = *TextFromUtf8Strict(*options.domain);  // checked to be UTF-8 already
-            if (const auto bad = FindUnsavable(domain.view())) {
-                return Fail("invalid domain for --domain: " + DescribeCharacter(bad->codePoint) +
-                                " has no code in GBK; use --encoding utf-8",
-                            kBadUse);
-            }
-            plan.domain = std::string(domain.view());
-            break;
-        }
-        }
+    // A domain refused whatever the output turns out to be is refused before
+    // anything is opened.
+    if (const auto refusal = PlanLines(options, false, plan)) {
+        if (!mayBeTerminal || PlanLines(options, true, plan)) return Fail(*refusal, kBadUse);
     }
     // Only a list with a seed is the same list in every run: the one that
     // another run continues or shares.
@@ -182,11 +202,11 @@ int Run(int argc, char** argv) {
     if (options.unique) plan.uniqueKey = options.seed ? UniqueOrder::KeyFromSeed(*options.seed) : UnrepeatableKey();
     plan.jobs = options.jobs.value_or(ProcessorCount());
 
-    // The file's name in the bytes that the system stores.
-    std::optional<std::string> fileName;
-    if (options.output) fileName = FileNameFromUtf8(*options.output);
-    Output out(fileName, options.output.value_or(std::string()), convertTo);
+    Output out(fileName, options.output.value_or(std::string()));
     if (const int error = out.Open()) return Fail(out.Describe(error), kCannotWrite);
+    const bool toTerminal = out.IsTerminal();
+    if (const auto refusal = PlanLines(options, toTerminal, plan)) return Fail(*refusal, kBadUse);
+    if (const auto set = ConvertedCharacterSet(options, toTerminal)) out.ConvertTo(*set);
     int error = 0;
     {
         Progress progress(!options.quiet && isatty(STDERR_FILENO) && !toTerminal,

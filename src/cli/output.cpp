@@ -8,16 +8,17 @@
 #include "cli/locale_text.h"
 #include "text/cp936.h"
 
-Output::Output(std::optional<std::string> path, std::string shownName, std::optional<std::string> convertTo)
+Output::Output(std::optional<std::string> path, std::string shownName)
     : path_(std::move(path)),
       shownName_(std::move(shownName)),
       buffer_(new char[kBufferBytes]),
       at_(buffer_.get()),
-      end_(buffer_.get() + kBufferBytes) {
-    if (convertTo) {
-        converter_ = iconv_open((*convertTo + "//TRANSLIT").c_str(), "UTF-8");
-        if (converter_ == reinterpret_cast<iconv_t>(-1)) converter_ = iconv_open(convertTo->c_str(), "UTF-8");
-    }
+      end_(buffer_.get() + kBufferBytes) {}
+
+void Output::ConvertTo(const std::string& characterSet) {
+    if (converter_ != reinterpret_cast<iconv_t>(-1)) iconv_close(converter_);
+    converter_ = iconv_open((characterSet + "//TRANSLIT").c_str(), "UTF-8");
+    if (converter_ == reinterpret_cast<iconv_t>(-1)) converter_ = iconv_open(characterSet.c_str(), "UTF-8");
 }
 
 Output::~Output() {
@@ -29,6 +30,8 @@ int Output::Open() {
     fileFailure_ = file_.Open(*path_);
     return fileFailure_.error;
 }
+
+bool Output::IsTerminal() const { return path_ ? file_.IsTerminal() : isatty(STDOUT_FILENO) == 1; }
 
 std::string Output::Where() const {
     return path_ ? "'" + ShowableInMessages(shownName_) + "'" : std::string("standard output");
@@ -49,9 +52,27 @@ int Output::Send(std::string_view bytes) {
 }
 
 // For a terminal's character set: what it cannot show becomes "?", since the
-// lines are only being read there.
+// lines are only being read there. A character that a flush cut in two (a
+// line longer than the buffer) waits for the rest of its bytes.
 int Output::Convert(std::string_view utf8) {
-    if (const int error = ConvertUtf8Lossy(converter_, utf8, converted_)) return error;
+    if (!pending_.empty()) {
+        std::size_t rest = 0;
+        while (rest < utf8.size() && (static_cast<unsigned char>(utf8[rest]) & 0xC0) == 0x80) ++rest;
+        pending_.append(utf8.substr(0, rest));
+        utf8.remove_prefix(rest);
+        if (utf8.empty()) return 0;  // more of it may come yet
+        if (const int error = ConvertPending()) return error;
+    }
+    if (const int error = ConvertUtf8Lossy(converter_, utf8, converted_, &pending_)) return error;
+    return Send(converted_);
+}
+
+// The cut character, whole now or never to be.
+int Output::ConvertPending() {
+    if (pending_.empty()) return 0;
+    const std::string character = std::move(pending_);
+    pending_.clear();
+    if (const int error = ConvertUtf8Lossy(converter_, character, converted_)) return error;
     return Send(converted_);
 }
 
@@ -71,6 +92,7 @@ int Output::Write(std::string_view bytes) {
 
 int Output::Finish() {
     if (Flush()) return error_;
+    if ((error_ = ConvertPending())) return error_;
     if (path_) {
         fileFailure_ = file_.Commit();
         error_ = fileFailure_.error;

@@ -23,14 +23,18 @@ public:
     static constexpr std::size_t kBufferBytes = 1 << 20;
 
     // `path`: the file's name as the system stores it, and `shownName` the
-    // same in UTF-8, for messages; `convertTo`: a character set that the
-    // UTF-8 made is converted to.
-    Output(std::optional<std::string> path, std::string shownName, std::optional<std::string> convertTo);
+    // same in UTF-8, for messages.
+    Output(std::optional<std::string> path, std::string shownName);
     ~Output();
     Output(const Output&) = delete;
     Output& operator=(const Output&) = delete;
 
     int Open();
+    // After Open: whether the bytes go to a terminal, whatever the name.
+    bool IsTerminal() const;
+    // From now on, the UTF-8 made is converted to `characterSet` as it is
+    // written; a character cut by a flush is converted whole.
+    void ConvertTo(const std::string& characterSet);
     // Where the next bytes go, and how many fit before a flush.
     char* At() { return at_; }
     std::size_t Room() const { return static_cast<std::size_t>(end_ - at_); }
@@ -48,6 +52,7 @@ public:
 private:
     int Send(std::string_view bytes);
     int Convert(std::string_view utf8);
+    int ConvertPending();
 
     std::optional<std::string> path_;
     std::string shownName_;
@@ -57,6 +62,7 @@ private:
     char* end_;
     iconv_t converter_ = reinterpret_cast<iconv_t>(-1);
     std::string converted_;
+    std::string pending_;  // the start of a character that the last flush cut
     int error_ = 0;
     WriteResult fileFailure_;
 };
