@@ -287,6 +287,8 @@ private slots:
         QCOMPARE(lines.size(), 1000 / 12);
         for (const QByteArray& line : lines) QCOMPARE(line.size(), 10);
         QVERIFY(list.endsWith("\r\n"));
+        // The status line names the last account in the list.
+        QCOMPARE(ReadLabel(标签6), QStringLiteral("  正在生成第83个账号..."));
         const QString path = folder.filePath("full.txt");
         ModalDriver exporting;
         exporting.Then([&](QWidget* dialog) { AcceptSaveDialog(dialog, path); });
@@ -295,6 +297,19 @@ private slots:
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), list);
+    }
+
+    void aListWithNoRoomForOneLineKeepsTheStatusLine() {
+        LoadedWindow w(kProgram);
+        w.control<MultiLineBox>(编辑框1)->SetMostCharacters(5);
+        WriteCaption(标签6, TextFromUtf8Lossy("  账号生成完毕！"));  // an earlier run's
+        SetFormat("10", "", "", "3");
+        ModalDriver driver;
+        Click(按钮1);
+        QCOMPARE(driver.texts().size(), 1);
+        QVERIFY(driver.texts().first().startsWith(QStringLiteral("列表已满")));
+        QCOMPARE(ReadBox(编辑框1), QString());
+        QCOMPARE(ReadLabel(标签6), QStringLiteral("  账号生成完毕！"));
     }
 
     void aPasteThatWouldOverfillTheListIsRefused() {

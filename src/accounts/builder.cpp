@@ -25,6 +25,10 @@ const Texts& Messages() {
     return texts;
 }
 
+Text ProgressCaption(std::int32_t number) {
+    return ConcatText(Messages().progressHead, IntToText(number), Messages().progressTail);
+}
+
 // The count in box `box`, read now; false once the window is gone.
 bool ReadCount(int box, std::int32_t& count) {
     Text text;
@@ -45,8 +49,7 @@ bool AppendAccount(std::int32_t number) {
     const Text digitPart = RandomDigits(digits);
     const Text account = ConcatText(letterPart, hanziPart, digitPart);
 
-    if (!WriteCaption(标签6, ConcatText(Messages().progressHead, IntToText(number), Messages().progressTail)))
-        return false;
+    if (!WriteCaption(标签6, ProgressCaption(number))) return false;
     int mail = 0;
     if (!ReadChecked(选择框1, mail)) return false;
     Text domain;
@@ -69,10 +72,17 @@ void GenerateAccounts() {
     Text countText;
     if (!ReadText(编辑框5, countText)) return;
     const std::int32_t count = TextToInt(countText);
+    Text captionBefore;
+    if (!ReadCaption(标签6, captionBefore)) return;
     for (std::int32_t number = 1; number <= count; ++number) {
-        // The window was closed, or the list is full (the user has been told,
-        // and every line made so far is in it): end quietly.
-        if (!AppendAccount(number)) return;
+        if (!AppendAccount(number)) {
+            // The list is full (the user has been told, and every line made
+            // so far is in it): the status line names the last account in
+            // the list, not the one that found no room. Or the window was
+            // closed, and this writes nothing.
+            WriteCaption(标签6, number > 1 ? ProgressCaption(number - 1) : captionBefore);
+            return;
+        }
         if (number == count) break;  // count may be the largest int
     }
 
