@@ -55,17 +55,6 @@ void SetFormat(const QString& letters, const QString& hanzi, const QString& digi
 }
 
 // Records the caption of a label each time it is painted.
-class PaintRecorder : public QObject {
-public:
-    QStringList painted;
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::Paint) return false;
-        auto* label = qobject_cast<Label*>(watched);
-        painted << (label ? label->Caption() : QString());
-        return false;
-    }
-};
-
 std::uint32_t Tick1000() { return 1000; }
 
 }  // namespace
@@ -332,7 +321,7 @@ private slots:
 
     void statusLineAsPainted() {
         LoadedWindow w(kProgram);
-        QVERIFY(QTest::qWaitForWindowExposed(w.window()));
+        QVERIFY(QTest::qWaitForWindowExposed(w.window(), kEventCeilingMs));
         PaintRecorder recorder;
         w.control(标签6)->installEventFilter(&recorder);
         PaintRecorder listPaints;
@@ -349,7 +338,7 @@ private slots:
         // more frames), and a few of the window's own.
         QVERIFY2(listPaints.painted.size() <= run.elapsed() / FrameClock::kFrameMilliseconds + 4,
                  qPrintable(QStringLiteral("%1 paints in %2 ms").arg(listPaints.painted.size()).arg(run.elapsed())));
-        QTRY_VERIFY(recorder.painted.contains(QStringLiteral("  账号生成完毕！")));
+        QTRY_VERIFY_WITH_TIMEOUT(recorder.painted.contains(QStringLiteral("  账号生成完毕！")), kEventCeilingMs);
         bool sawProgress = false;
         for (const QString& caption : recorder.painted) {
             if (caption.isEmpty() || caption == QStringLiteral("  账号生成完毕！")) continue;
@@ -366,7 +355,7 @@ private slots:
         recorder.painted.clear();
         SetBox(编辑框5, "1");
         Click(按钮1);
-        QTRY_VERIFY(!recorder.painted.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!recorder.painted.isEmpty(), kEventCeilingMs);
         for (const QString& caption : recorder.painted)
             QVERIFY2(!caption.contains(QStringLiteral("正在")), qPrintable(caption));
     }

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # account-generator-cli as scripts and people at a terminal use it, and as an
 # unlucky run meets it: bad input, closed pipes, full disks, signals, a lack
-# of memory. Usage: cli_test.sh CLI
+# of memory. Usage: cli_test.sh CLI NO_UNNAMED_FILES_LIBRARY (a library that,
+# preloaded, stands for a file system that cannot make unnamed files).
 set -uo pipefail
 cli=$1
+no_unnamed_files=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 passed=0 failed=0
@@ -20,6 +22,11 @@ run() {
 lines() { LC_ALL=C grep -c $'\r$' "$1"; }
 # Only the files a user would see: nothing left behind.
 only() { [ "$(ls -A "$1")" = "$2" ]; }
+source "$(dirname "$0")/await.sh"
+gone() { ! running "$1"; }
+# What env needs to run the tool as on a file system that cannot make unnamed
+# files (the address sanitizer must let the preloaded library come first).
+without_unnamed_files=(LD_PRELOAD="$no_unnamed_files" ASAN_OPTIONS="${ASAN_OPTIONS:-}:verify_asan_link_order=0")
 
 # --- What a list is.
 run
@@ -322,9 +329,8 @@ check "standard output closed early with SIGPIPE ignored: status 1 and the reaso
     bash -c "test \"\$(cat '$work/status')\" = 1 && grep -q 'Broken pipe' '$work/err'"
 # Named pipes, in both orders, as a shell's "> fifo" meets them: the one that
 # comes first waits in its open for the other (the kernel says so).
-waits_in_open() {
-    while kill -0 "$1" 2>/dev/null && [ "$(cat "/proc/$1/wchan" 2>/dev/null)" != wait_for_partner ]; do sleep 0.01; done
-}
+waiting_in_open() { gone "$1" || [ "$(cat "/proc/$1/wchan" 2>/dev/null)" = wait_for_partner ]; }
+waits_in_open() { await waiting_in_open "$1"; }
 # The parent blocks SIGPIPE, as some launchers do (a command, so that a
 # background one's $! is the tool itself).
 blocked_sigpipe=(python3 -c 'import os, signal, sys; signal.pthread_sigmask(signal.SIG_BLOCK, [signal.SIGPIPE]); os.execv(sys.argv[1], sys.argv[1:])')
@@ -385,37 +391,60 @@ for option in --help --version; do
         bash -c "test $status = 1 && grep -q 'cannot write standard output: No space left on device' '$work/err'"
 done
 
-# A signal during a long write to a file: the temporary file goes, the old
-# file stays, and the status is 128 + n, for every signal whose default
-# action ends a process (signal(7)); SIGXFSZ is ignored, as a size limit is a
-# failed write to report. Half of them hit a run on two threads.
-# waits_for_file FOLDER NAME PID: until FOLDER holds more than NAME (the
-# temporary file has been made) or the process has ended.
-waits_for_file() {
-    while kill -0 "$3" 2>/dev/null && [ "$(ls -A "$1")" = "$2" ]; do sleep 0.02; done
-}
+# A signal during a long write to a file: the new file goes, the old file
+# stays, and the status is 128 + n, for every signal whose default action ends
+# a process (signal(7)); SIGXFSZ is ignored, as a size limit is a failed write
+# to report. Half of them hit a run on two threads. Each is tried where the
+# new file has no name until it is complete, and where it has a hidden one.
+# writing_into FOLDER PID: the process has its new file in FOLDER open (named
+# or not), or has ended.
+writing_into() { gone "$2" || ls -l "/proc/$2/fd" 2>/dev/null | grep -qF -- "-> $1/"; }
 row=0
-for signal in HUP INT QUIT ILL TRAP ABRT BUS FPE USR1 SEGV USR2 PIPE ALRM TERM STKFLT XCPU VTALRM PROF IO PWR SYS \
-    RTMIN RTMIN+5 RTMAX; do
-    row=$((row + 1))
-    jobs=$((row % 2 + 1))
-    folder="$work/signal-$signal"
+for way in unnamed named; do
+    starter=(env --default-signal); [ "$way" = named ] && starter+=("${without_unnamed_files[@]}")
+    for signal in HUP INT QUIT ILL TRAP ABRT BUS FPE USR1 SEGV USR2 PIPE ALRM TERM STKFLT XCPU VTALRM PROF IO PWR SYS \
+        RTMIN RTMIN+5 RTMAX; do
+        row=$((row + 1))
+        jobs=$((row % 2 + 1))
+        folder="$work/signal-$way-$signal"
+        mkdir -p "$folder"
+        printf 'precious\n' >"$folder/list.txt"
+        # Started with the usual dispositions: a script's background job would
+        # otherwise ignore SIGINT, and an ignored signal stays ignored.
+        "${starter[@]}" "$cli" --count 2147483647 -q -s 1 -j "$jobs" --output "$folder/list.txt" \
+            2>/dev/null &
+        pid=$!
+        await writing_into "$folder" "$pid"
+        kill "-$signal" "$pid"
+        wait "$pid"
+        status=$?
+        number=$(kill -l "$signal")
+        check "SIG$signal during --output -j $jobs ($way new file): status $((128 + number)), the old file kept, nothing left" \
+            bash -c "test $status = $((128 + number)) && test \"\$(cat '$folder/list.txt')\" = precious &&
+                test \"\$(ls -A '$folder')\" = list.txt"
+        [ "$status" = $((128 + number)) ] && [ "$(ls -A "$folder")" = list.txt ] ||
+            echo "  status $status, the folder holds: $(ls -A "$folder" | tr '\n' ' ')"
+    done
+done
+# SIGKILL cannot be caught: where the new file has no name yet, nothing is
+# left; where it has one, the old file is still whole beside it.
+for way in unnamed named; do
+    starter=(env); [ "$way" = named ] && starter+=("${without_unnamed_files[@]}")
+    folder="$work/kill-$way"
     mkdir -p "$folder"
     printf 'precious\n' >"$folder/list.txt"
-    # Started with the usual dispositions: a script's background job would
-    # otherwise ignore SIGINT, and an ignored signal stays ignored.
-    env --default-signal "$cli" --count 2147483647 -q -s 1 -j "$jobs" --output "$folder/list.txt" 2>/dev/null &
+    "${starter[@]}" "$cli" --count 2147483647 -q -s 1 --output "$folder/list.txt" 2>/dev/null &
     pid=$!
-    waits_for_file "$folder" list.txt "$pid"
-    kill "-$signal" "$pid"
+    await writing_into "$folder" "$pid"
+    kill -KILL "$pid"
     wait "$pid"
-    status=$?
-    number=$(kill -l "$signal")
-    check "SIG$signal during --output -j $jobs: status $((128 + number)), the old file kept, nothing left" \
-        bash -c "test $status = $((128 + number)) && test \"\$(cat '$folder/list.txt')\" = precious &&
-            test \"\$(ls -A '$folder')\" = list.txt"
-    [ "$status" = $((128 + number)) ] && [ "$(ls -A "$folder")" = list.txt ] ||
-        echo "  status $status, the folder holds: $(ls -A "$folder" | tr '\n' ' ')"
+    if [ "$way" = unnamed ]; then
+        check "SIGKILL during --output: the old file kept, nothing left" \
+            bash -c "test \"\$(cat '$folder/list.txt')\" = precious && test \"\$(ls -A '$folder')\" = list.txt"
+    else
+        check "SIGKILL during --output with a named new file: the old file kept" \
+            test "$(cat "$folder/list.txt")" = precious
+    fi
 done
 
 # Under every address-space limit from just enough to start to plenty: done,

@@ -17,11 +17,16 @@
 
 #include "shell/app.h"
 #include "shell/controls.h"
+#include "shell/label.h"
 #include "shell/main_window.h"
 #include "shell/pump.h"
 #include "shell/qt_text.h"
 #include "shell/translations.h"
 #include "text/cp936.h"
+
+// How long a test waits for an event before it counts as never coming: far
+// beyond what any machine takes, however busy. Only a fault waits this long.
+inline constexpr int kEventCeilingMs = 600000;
 
 // What every window test sets up once, as the program does at start-up.
 inline void PrepareWindowTests() {
@@ -145,6 +150,19 @@ private:
     std::deque<Step> steps_;
     QPointer<QWidget> last_;
     QList<Seen> seen_;
+};
+
+// Records every paint of the widgets it watches: a label's caption as it is
+// painted, an empty string for any other widget.
+class PaintRecorder : public QObject {
+public:
+    QStringList painted;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Paint) return false;
+        auto* label = qobject_cast<Label*>(watched);
+        painted << (label ? label->Caption() : QString());
+        return false;
+    }
 };
 
 // Clicks a button of the main window with the mouse, as a user does: the

@@ -29,16 +29,13 @@ private slots:
 
     void labelPaintsOnTheNextEvents() {
         LoadedWindow w(kCounting);
-        QVERIFY(QTest::qWaitForWindowExposed(w.window()));
-        auto* status = w.control<Label>(标签6);
-        EventCounter paints(QEvent::Paint);
-        status->installEventFilter(&paints);
-        QTest::qWait(FrameClock::kFrameMilliseconds + 5);
-        paints.count = 0;
+        QVERIFY(QTest::qWaitForWindowExposed(w.window(), kEventCeilingMs));
+        PaintRecorder paints;
+        w.control<Label>(标签6)->installEventFilter(&paints);
         QVERIFY(WriteCaption(标签6, TextFromUtf8Lossy("A&B")));
-        QCOMPARE(paints.count, 0);  // not during the write
+        QVERIFY(paints.painted.isEmpty());  // not during the write
         PumpEvents();
-        QTRY_VERIFY(paints.count > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(paints.painted.contains(QStringLiteral("A&B")), kEventCeilingMs);
         QCOMPARE(ReadLabel(标签6), QStringLiteral("A&B"));
     }
 

@@ -58,7 +58,7 @@ private slots:
         QFETCH(QString, given);
         const Entry how = static_cast<Entry>(entry);
         LoadedWindow w(kCounting);
-        QVERIFY(QTest::qWaitForWindowActive(w.window()));
+        QVERIFY(QTest::qWaitForWindowActive(w.window(), kEventCeilingMs));
         auto* line = w.window()->findChild<QLineEdit*>(box);
         line->setFocus();
         line->setText(QStringLiteral("XY"));
@@ -79,7 +79,7 @@ private slots:
             });
             QContextMenuEvent menuEvent(QContextMenuEvent::Keyboard, QPoint(2, 2), line->mapToGlobal(QPoint(2, 2)));
             QApplication::sendEvent(line, &menuEvent);
-            QTRY_VERIFY(!QApplication::activePopupWidget());
+            QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activePopupWidget(), kEventCeilingMs);
             break;
         }
         case Entry::Drop: {

@@ -80,14 +80,16 @@ private slots:
 
     void appendKeepsWhatTheUserSees() {
         LoadedWindow w(kCounting);
-        QVERIFY(QTest::qWaitForWindowExposed(w.window()));
+        QVERIFY(QTest::qWaitForWindowExposed(w.window(), kEventCeilingMs));
         auto* list = w.control<QPlainTextEdit>(编辑框1);
         QString lines;
         for (int i = 0; i < 200; ++i) lines += QStringLiteral("line %1\r\n").arg(i);
         SetBox(编辑框1, lines);
         list->verticalScrollBar()->setValue(50);
         for (int i = 0; i < 100; ++i) AppendText(编辑框1, TextFromUtf8Lossy("more\r\n"));
-        QTest::qWait(FrameClock::kFrameMilliseconds * 3);
+        // Once a frame has put them into the document (200 lines, 100 more
+        // and the empty line after the last break), the view is where it was.
+        QTRY_COMPARE_WITH_TIMEOUT(list->document()->blockCount(), 301, kEventCeilingMs);
         QCOMPARE(list->verticalScrollBar()->value(), 50);
         // Every read sees every append, and typing lands after them.
         QCOMPARE(ReadBox(编辑框1).count(QStringLiteral("more")), 100);

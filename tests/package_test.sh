@@ -85,13 +85,12 @@ start_x_server
 "$root/usr/bin/account-generator" 2>"$work/stderr" &
 app=$!
 pids+=("$app")
-shown=no
-for _ in $(seq 200); do
-    if [ -n "$(xdotool search --onlyvisible --class account-generator 2>/dev/null)" ]; then shown=yes; break; fi
-    sleep 0.1
-done
-[ "$shown" = yes ] || fail "the installed program showed no window: $(cat "$work/stderr")"
+shown() { [ -n "$(xdotool search --onlyvisible --class account-generator 2>/dev/null)" ] || ! running "$app"; }
+await shown
+running "$app" || fail "the installed program showed no window: $(cat "$work/stderr")"
 xdotool key Escape
+ended() { ! running "$app"; }
+await ended || fail "Esc did not close the installed window"
 status=0
 wait "$app" || status=$?
 [ "$status" = 0 ] || fail "exit status $status"

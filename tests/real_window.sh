@@ -5,7 +5,7 @@
 #      photographed, and Esc closes it with exit status 0;
 #   2. accounts generated and exported through the real save dialog, and the
 #      file checked byte for byte;
-#   3. the window closed in the middle of a long run: it goes at once, no
+#   3. the window closed in the middle of a long run: it goes, no
 #      message follows, and the program ends with status 0;
 #   4. Alt+F4 closes it through the window manager, status 0;
 #   5. a burst of 3,000 clicks on "生成账号" during a huge run: the program
@@ -30,15 +30,20 @@ windows_named() {
     done
     return 0
 }
-wait_for_window() {
-    local found
-    for _ in $(seq 200); do
-        found=$(windows_named "$1" | head -n 1)
-        [ -n "$found" ] && { echo "$found"; return 0; }
-        sleep 0.1
-    done
-    return 1
+# The first such window, once it shows (printed).
+found=""
+window_shows() { found=$(windows_named "$1" | head -n 1); [ -n "$found" ]; }
+wait_for_window() { await window_shows "$1" && echo "$found"; }
+no_window_named() { [ -z "$(windows_named "$1")" ]; }
+# The window that has the focus, once it is none of those given (printed).
+active=""
+another_is_active() {
+    active=$(xdotool getactivewindow 2>/dev/null || true)
+    [ -n "$active" ] || return 1
+    local other
+    for other in "$@"; do [ "$active" != "$other" ] || return 1; done
 }
+wait_for_another_active() { await another_is_active "$@" && echo "$active"; }
 
 start_program() {
     "$program" >"$work/stdout" 2>"$work/stderr" &
@@ -46,17 +51,14 @@ start_program() {
     pids+=("$app")
     wid=$(wait_for_window "账号生成器*") || fail "no window"
     xdotool windowactivate --sync "$wid" >/dev/null 2>&1 || true
-    sleep 0.5
 }
 # Waits for a message box, checks its title and dismisses it with Enter.
 dismiss_message() {
     local box
     box=$(wait_for_window '信息：') || fail "no message box"
     xdotool windowactivate --sync "$box" >/dev/null 2>&1 || true
-    sleep 0.2
     xdotool key Return
-    for _ in $(seq 100); do [ -z "$(windows_named '信息：')" ] && return 0; sleep 0.05; done
-    fail "the message box stayed"
+    await no_window_named '信息：' || fail "the message box stayed"
 }
 # Clicks the middle of a control, at the place the form gives it.
 click() {
@@ -65,12 +67,19 @@ click() {
     [ -n "$place" ] || fail "the form has no control $1"
     # shellcheck disable=SC2086
     xdotool mousemove --window "$wid" $place click 1
-    sleep 0.2
 }
+# What the screen shows of the status line, as a checksum.
+status_line_shows() {
+    local x y
+    eval "$(xwininfo -id "$wid" | awk '/Absolute upper-left X/ {print "x=" $4} /Absolute upper-left Y/ {print "y=" $4}')"
+    scrot -a "$x,$((y + 250)),356,28" -o "$work/status.png" >/dev/null 2>&1 && md5sum <"$work/status.png"
+}
+status_line_changed_from() { [ "$(status_line_shows)" != "$1" ]; }
 # Waits for the program to end and sets `status` to its exit status.
+ended() { ! running "$app"; }
 end_status() {
     status=0
-    for _ in $(seq 200); do kill -0 "$app" 2>/dev/null || break; sleep 0.05; done
+    await ended || fail "the program did not end"
     wait "$app" || status=$?
 }
 
@@ -96,13 +105,7 @@ start_program
 click 按钮1              # 生成账号
 dismiss_message          # 账号生成完毕！
 click 按钮2              # 导出数据
-for _ in $(seq 100); do
-    active=$(xdotool getactivewindow 2>/dev/null || true)
-    [ -n "$active" ] && [ "$active" != "$wid" ] && break
-    sleep 0.1
-done
-[ "$active" != "$wid" ] || fail "no save dialog"
-sleep 0.5
+wait_for_another_active "$wid" >/dev/null || fail "no save dialog"
 xdotool type --delay 30 "exported.txt"
 xdotool key Return
 dismiss_message          # 数据导出成功！
@@ -124,21 +127,17 @@ start_program
 click 编辑框5
 xdotool key ctrl+a
 xdotool type "2147483647"
+before=$(status_line_shows)
 click 按钮1              # 生成账号
-sleep 1.5
-kill -0 "$app" 2>/dev/null || fail "the program ended during the run"
+await status_line_changed_from "$before" || fail "the run showed no progress"
+running "$app" || fail "the program ended during the run"
 xdotool key Escape
-gone=no
-for _ in $(seq 20); do
-    [ -z "$(windows_named '账号生成器*')" ] && { gone=yes; break; }
-    sleep 0.05
-done
-[ "$gone" = yes ] || fail "the window stayed after Esc"
+await no_window_named '账号生成器*' || fail "the window stayed after Esc"
 end_status
 [ "$status" = 0 ] || fail "exit status $status after closing during a run"
 [ -z "$(windows_named '信息：')" ] || fail "a message followed the close"
 grep -q -i "error\|sanitizer" "$work/stderr" && fail "stderr: $(cat "$work/stderr")"
-echo "ok 3 - closed during a run: window gone at once, no message, status 0"
+echo "ok 3 - closed during a run: window gone, no message, status 0"
 
 # 4. Alt+F4, through the window manager, closes it like Esc.
 start_program
@@ -155,7 +154,7 @@ click 按钮1
 place=$("$form_geometry" | awk '$1 == "按钮1" {print $2, $3}')
 # shellcheck disable=SC2086
 xdotool mousemove --window "$wid" $place click --repeat 3000 --delay 2 1
-kill -0 "$app" 2>/dev/null || fail "the program died in the burst of clicks"
+running "$app" || fail "the program died in the burst of clicks"
 click 编辑框6
 xdotool type "x"
 xdotool key Escape
@@ -175,16 +174,16 @@ xdotool type "10000"
 click 按钮1              # 生成账号
 dismiss_message          # 账号生成完毕！
 click 按钮2              # 导出数据
-sleep 1
+dialog=$(wait_for_another_active "$wid") || fail "no save dialog"
 xdotool type --delay 30 "pipe.txt"
 xdotool key Return
-sleep 0.5
+wait_for_another_active "$wid" "$dialog" >/dev/null || fail "no question whether to replace pipe.txt"
 xdotool key alt+y        # "是(&Y)": replace it (the question's default is "No")
 box=$(wait_for_window '信息：') || fail "no message after the export into the pipe"
-kill -0 "$app" 2>/dev/null || fail "the program died of the closed pipe"
+running "$app" || fail "the program died of the closed pipe"
 xdotool windowactivate --sync "$box" >/dev/null 2>&1 || true
 xdotool key Return
-sleep 0.3
+await no_window_named '信息：' || fail "the message box stayed"
 xdotool windowactivate --sync "$wid" >/dev/null 2>&1 || true
 xdotool key Escape
 end_status

@@ -62,7 +62,7 @@ inline void ControlRows(std::initializer_list<std::string_view> names) {
 
 // The control of that name with the focus, its window active.
 inline QWidget* FocusOn(const LoadedWindow& w, const QString& control) {
-    if (!QTest::qWaitForWindowActive(w.window())) return nullptr;
+    if (!QTest::qWaitForWindowActive(w.window(), kEventCeilingMs)) return nullptr;
     QWidget* target = w.window()->findChild<QWidget*>(control);
     if (target) target->setFocus();
     return target;

@@ -53,7 +53,7 @@ private slots:
 
     void initialState() {
         LoadedWindow w(kCounting);
-        QVERIFY(QTest::qWaitForWindowActive(w.window()));
+        QVERIFY(QTest::qWaitForWindowActive(w.window(), kEventCeilingMs));
         QCOMPARE(ReadBox(编辑框1), QString());
         QCOMPARE(ReadBox(编辑框2), QString());
         QCOMPARE(ReadBox(编辑框3), QStringLiteral("3"));
@@ -102,7 +102,7 @@ private slots:
     void tabRing() {
         QFETCH(bool, backwards);
         LoadedWindow w(kCounting);
-        QVERIFY(QTest::qWaitForWindowActive(w.window()));
+        QVERIFY(QTest::qWaitForWindowActive(w.window(), kEventCeilingMs));
         const int n = std::size(kTabRing);
         for (int step = 1; step <= n; ++step) {
             QTest::keyClick(QApplication::focusWidget(), backwards ? Qt::Key_Backtab : Qt::Key_Tab,
@@ -140,7 +140,7 @@ private slots:
 
     void enterAndSpace() {
         LoadedWindow w(kCounting);
-        QVERIFY(QTest::qWaitForWindowActive(w.window()));
+        QVERIFY(QTest::qWaitForWindowActive(w.window(), kEventCeilingMs));
         auto* generate = w.control<QPushButton>(按钮1);
         generate->setFocus();
         QTest::keyClick(generate, Qt::Key_Return);
@@ -165,14 +165,14 @@ private slots:
 
     void focusComesBackAfterAMessage() {
         LoadedWindow w(kCounting);
-        QVERIFY(QTest::qWaitForWindowActive(w.window()));
+        QVERIFY(QTest::qWaitForWindowActive(w.window(), kEventCeilingMs));
         w.control(编辑框5)->setFocus();
         ModalDriver driver;
         driver.ThenDismiss();
         ShowMessage(TextFromUtf8Lossy("x"));
         w.window()->activateWindow();  // as the window manager does when the box goes
-        QVERIFY(QTest::qWaitForWindowActive(w.window()));
-        QTRY_COMPARE(FocusName(), Name(编辑框5.text));
+        QVERIFY(QTest::qWaitForWindowActive(w.window(), kEventCeilingMs));
+        QTRY_COMPARE_WITH_TIMEOUT(FocusName(), Name(编辑框5.text), kEventCeilingMs);
     }
 
     void showMessage_data() {
@@ -185,7 +185,7 @@ private slots:
     void showMessage() {
         QFETCH(QString, body);
         LoadedWindow w(kCounting);
-        QVERIFY(QTest::qWaitForWindowActive(w.window()));
+        QVERIFY(QTest::qWaitForWindowActive(w.window(), kEventCeilingMs));
         bool clickIgnored = false;
         ModalDriver driver;
         driver.Then([&](QWidget* box) {
@@ -337,7 +337,7 @@ private slots:
 
     void selectionStartsEmptyAndShowsOnlyWithTheFocus() {
         LoadedWindow w(kCounting);
-        QVERIFY(QTest::qWaitForWindowActive(w.window()));
+        QVERIFY(QTest::qWaitForWindowActive(w.window(), kEventCeilingMs));
         for (auto* line : w.window()->findChildren<QLineEdit*>()) {
             QCOMPARE(line->cursorPosition(), 0);
             QVERIFY(!line->hasSelectedText());
@@ -364,7 +364,7 @@ private slots:
         QWidget other;
         other.show();
         other.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&other));
+        QVERIFY(QTest::qWaitForWindowActive(&other, kEventCeilingMs));
         QVERIFY(domain->hasSelectedText());
         const QImage domainSelected = domain->grab().toImage();
         domain->deselect();

@@ -1,7 +1,7 @@
 # Shared by the scripts that start real windows: a private Xvfb (and, when
-# asked, a window manager), a scratch folder, and cleanup of both.
-# Source it, then call start_x_server [with-window-manager]; SCREEN_SIZE sets
-# the screen (1280x800 unless told).
+# asked, a window manager), a scratch folder, cleanup of both, and waiting for
+# events. Source it, then call start_x_server [with-window-manager];
+# SCREEN_SIZE sets the screen (1280x800 unless told).
 work=$(mktemp -d)
 pids=()
 cleanup() {
@@ -12,11 +12,19 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
+source "$(dirname "${BASH_SOURCE[0]}")/await.sh"
+# The server has said which display it took, or has ended.
+display_known() { [ -s "$work/display" ] || ! running "$1"; }
+# The window manager has announced itself and manages the window WINDOW.
+wm_manages() { xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -qiw "$1"; }
+
 start_x_server() {
+    # The server picks a free display itself and says which.
     Xvfb -displayfd 3 -screen 0 "${SCREEN_SIZE:-1280x800}x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-    pids+=($!)
-    for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-    [ -s "$work/display" ] || fail "Xvfb did not start"
+    local server=$!
+    pids+=("$server")
+    await display_known "$server"
+    [ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
     export DISPLAY=":$(cat "$work/display")"
     export HOME="$work/home" XDG_RUNTIME_DIR="$work/run"
     mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
@@ -25,7 +33,15 @@ start_x_server() {
     if [ "${1:-}" = with-window-manager ]; then
         openbox >"$work/openbox.log" 2>&1 &
         pids+=($!)
-        for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.05; done
-        sleep 1  # openbox announces itself a moment before it manages windows
+        # openbox announces itself a moment before it manages windows: a
+        # window of its own shows when it does.
+        xmessage -title wm-probe "probe" >/dev/null 2>&1 &
+        local probe=$!
+        pids+=("$probe")
+        local id=""
+        probe_window() { id=$(xdotool search --name '^wm-probe$' 2>/dev/null | head -n 1); [ -n "$id" ]; }
+        await probe_window || fail "no probe window"
+        await wm_manages "$(printf '0x%x' "$id")" || fail "openbox does not manage windows: $(cat "$work/openbox.log")"
+        kill "$probe" 2>/dev/null || true
     fi
 }
