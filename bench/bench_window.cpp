@@ -16,10 +16,7 @@
 #include <cstring>
 
 #include "../tests/gui_support.h"
-#include "accounts/builder.h"
-#include "accounts/pump.h"
-#include "export/export_accounts.h"
-#include "shell/pump.h"
+#include "program_bindings.h"
 
 namespace {
 
@@ -48,14 +45,16 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: bench_window generate|export COUNT, or bench_window export-2gib\n");
         return 2;
     }
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Offscreen unless a platform is asked for (a real X server, where a
+    // screen reader can listen).
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
-    SetPumpHook(&PumpEventsForWork);
+    BindProgramHooks();
     const std::string mode = argv[1];
     const bool large = mode == "export-2gib";
     const long count = large ? 1100000 : std::atol(argv[2]);
-    LoadMainWindow({{"GenerateAccounts", &GenerateAccounts}, {"ExportAccounts", &ExportAccounts}});
+    LoadMainWindow(ProgramHandlers());
     SetBox(编辑框5, QString::number(count));
     if (large) {
         SetBox(编辑框3, QStringLiteral("1000"));

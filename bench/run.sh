@@ -33,6 +33,10 @@ ratio=$(awk "BEGIN {printf \"%.1f\", $large_s / $small_s}")
 echo "  target at most 10 times the 100,000 run: $ratio times -> $(verdict "$ratio <= 10")"
 
 echo
+echo "== generation with a screen reader listening, against without (real window, private X server)"
+bench/accessibility.sh "$build"
+
+echo
 echo "== export of a 1,000,000-line list (target: 1 s, at most two copies of the list beside the box)"
 "$build/bench/bench_window" export 1000000
 

@@ -18,9 +18,11 @@ test=(
     clang libclang-rt-dev clang-format
     desktop-file-utils appstream lintian debhelper dpkg-dev file man-db
     zsh fish python3 parallel locales
+    dbus-daemon dbus-bin at-spi2-core python3-pyatspi
 )
 bench=(
     libbenchmark-dev python3-fake-factory time
+    xvfb dbus-daemon dbus-bin at-spi2-core python3-pyatspi
 )
 package=(
     debhelper dpkg-dev

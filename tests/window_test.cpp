@@ -373,36 +373,78 @@ private slots:
 
     void screenReadersReadEveryControl_data() {
         QTest::addColumn<QString>("control");
-        QTest::addColumn<int>("role");
+        QTest::addColumn<QAccessible::Role>("role");
         QTest::addColumn<QString>("name");
-        const auto row = [](std::string_view control, QAccessible::Role role, const char* name) {
-            QTest::newRow(std::string(control).c_str()) << Name(control) << int(role) << QString::fromUtf8(name);
+        QTest::addColumn<QStringList>("labelledBy");  // the captions of what labels it
+        QTest::addColumn<QStringList>("labels");      // the names of what it labels
+        const auto row = [](std::string_view control, QAccessible::Role role, const char* name,
+                            const QStringList& labelledBy = {}, const QStringList& labels = {}) {
+            QTest::newRow(std::string(control).c_str())
+                << Name(control) << role << QString::fromUtf8(name) << labelledBy << labels;
         };
+        const QString format = QStringLiteral("账号格式：");
         row(编辑框1.text, QAccessible::EditableText, "账号列表");
-        row(编辑框2.text, QAccessible::EditableText, "字母数量");
-        row(编辑框3.text, QAccessible::EditableText, "汉字数量");
-        row(编辑框4.text, QAccessible::EditableText, "数字数量");
-        row(编辑框5.text, QAccessible::EditableText, "生成数量");
-        row(编辑框6.text, QAccessible::EditableText, "邮箱域名");
+        row(编辑框2.text, QAccessible::EditableText, "字母数量", {format});
+        row(编辑框3.text, QAccessible::EditableText, "汉字数量", {format});
+        row(编辑框4.text, QAccessible::EditableText, "数字数量", {format});
+        row(编辑框5.text, QAccessible::EditableText, "生成数量", {QStringLiteral("生成数量：")});
+        row(编辑框6.text, QAccessible::EditableText, "邮箱域名", {QStringLiteral("生成邮箱")});
         row(按钮1.text, QAccessible::Button, "生成账号");
         row(按钮2.text, QAccessible::Button, "导出数据");
         row(选择框1.text, QAccessible::CheckBox, "生成邮箱");
-        row(标签2.text, QAccessible::StaticText, "账号格式：");
+        row(标签2.text, QAccessible::StaticText, "账号格式：", {},
+            {QStringLiteral("字母数量"), QStringLiteral("数字数量"), QStringLiteral("汉字数量")});
+        row(标签5.text, QAccessible::StaticText, "生成数量：", {}, {QStringLiteral("生成数量")});
         row(标签1.text, QAccessible::StaticText, "汉字 +");
         row(标签6.text, QAccessible::StatusBar, "  账号生成完毕！");
     }
 
     void screenReadersReadEveryControl() {
         QFETCH(QString, control);
-        QFETCH(int, role);
+        QFETCH(QAccessible::Role, role);
         QFETCH(QString, name);
+        QFETCH(QStringList, labelledBy);
+        QFETCH(QStringList, labels);
         LoadedWindow w(kCounting);
         WriteCaption(标签6, TextFromUtf8Lossy("  账号生成完毕！"));
         QAccessibleInterface* accessible =
             QAccessible::queryAccessibleInterface(w.window()->findChild<QWidget*>(control));
         QVERIFY(accessible);
-        QCOMPARE(int(accessible->role()), role);
+        QCOMPARE(accessible->role(), role);
         QCOMPARE(accessible->text(QAccessible::Name), name);
+        const auto names = [&](QAccessible::Relation relation) {
+            QStringList found;
+            for (const auto& [other, kind] : accessible->relations(relation)) found << other->text(QAccessible::Name);
+            found.sort();
+            return found;
+        };
+        labels.sort();
+        QCOMPARE(names(QAccessible::Label), labelledBy);
+        QCOMPARE(names(QAccessible::Labelled), labels);
+    }
+
+    void aScreenReaderEditsABoxAsTypingWould() {
+        // Through the editable-text interface, as a screen reader's user
+        // types: the value changes, and a line break keeps what follows out.
+        LoadedWindow w(kCounting);
+        QAccessibleInterface* count = QAccessible::queryAccessibleInterface(w.control(编辑框5));
+        QAccessibleEditableTextInterface* editable = count->editableTextInterface();
+        QAccessibleTextInterface* text = count->textInterface();
+        QVERIFY(editable && text);
+        editable->replaceText(0, text->characterCount(), QStringLiteral("250"));
+        QCOMPARE(ReadBox(编辑框5), QStringLiteral("250"));
+        editable->insertText(3, QStringLiteral("0\n999"));
+        QCOMPARE(ReadBox(编辑框5), QStringLiteral("2500"));
+        editable->deleteText(0, 1);
+        QCOMPARE(count->text(QAccessible::Value), QStringLiteral("500"));
+        QCOMPARE(text->text(0, 3), QStringLiteral("500"));
+        text->setSelection(0, 1, 3);
+        int start = -1, end = -1;
+        text->selection(0, &start, &end);
+        QCOMPARE(start, 1);
+        QCOMPARE(end, 3);
+        QVERIFY(!text->characterRect(0).isEmpty());
+        QVERIFY(text->characterRect(3).isNull());
     }
 };
 

@@ -48,6 +48,9 @@ struct ControlDescription {
     // What a screen reader calls the control: for an edit box, the caption
     // beside it; null where the control's own caption says it.
     const char* accessibleName;
+    // The control whose caption labels this one, as a screen reader tells
+    // it before the name; empty for none.
+    std::string_view labelledBy;
 };
 
 struct WindowDescription {

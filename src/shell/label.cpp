@@ -4,6 +4,9 @@
 #include <QAccessibleWidget>
 #include <QPainter>
 
+#include "shell/accessible_interface.h"
+#include "shell/label_relations.h"
+
 namespace {
 
 // What a screen reader sees of a label: its caption, as plain text or, for
@@ -19,6 +22,11 @@ public:
         }
         return QAccessibleWidget::text(which);
     }
+    AccessibleRelations relations(QAccessible::Relation match) const override {
+        AccessibleRelations relations = QAccessibleWidget::relations(match);
+        AddLabelTies(widget(), match, relations);
+        return relations;
+    }
 };
 
 QAccessibleInterface* LabelAccessibleFactory(const QString&, QObject* object) {
@@ -29,19 +37,21 @@ QAccessibleInterface* LabelAccessibleFactory(const QString&, QObject* object) {
 }  // namespace
 
 Label::Label(QWidget* parent, FrameClock& clock, LabelStyle style) : QWidget(parent), clock_(clock), style_(style) {
-    static const bool factoryInstalled = (QAccessible::installFactory(&LabelAccessibleFactory), true);
-    (void)factoryInstalled;
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    UseAccessibleInterface(this, &LabelAccessibleFactory);
 }
 
 void Label::SetCaption(const QString& caption) {
     caption_ = caption;
     clock_.Request(this);
-    if (QAccessible::isActive()) {
-        QAccessibleEvent changed(this, QAccessible::NameChanged);
-        QAccessible::updateAccessibility(&changed);
-    }
+}
+
+void Label::PresentFrame() {
+    update();
+    // Once a frame at most, so told whether or not a screen reader listens.
+    QAccessibleEvent changed(this, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&changed);
 }
 
 void Label::paintEvent(QPaintEvent*) {

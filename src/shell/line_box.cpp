@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -12,7 +13,9 @@
 #include <QPointer>
 #include <limits>
 
+#include "shell/accessible_interface.h"
 #include "shell/edit_look.h"
+#include "shell/line_box_accessible.h"
 #include "shell/line_breaks.h"
 
 QAction* LineBox::PasteAction(QMenu* menu) {
@@ -24,10 +27,25 @@ QAction* LineBox::PasteAction(QMenu* menu) {
     return nullptr;
 }
 
+QRect LineBox::CharacterRect(int offset) const {
+    const QString all = text();
+    if (offset < 0 || offset >= all.size()) return {};
+    const QFontMetrics metrics(font());
+    const int width = metrics.horizontalAdvance(all.mid(offset, 1));
+    if (width == 0) return {};
+    // The caret's place is known: the character stands as far from it as
+    // the text between them is wide.
+    const QRect caret = cursorRect();
+    const int x = caret.center().x() + metrics.horizontalAdvance(all.left(offset)) -
+                  metrics.horizontalAdvance(all.left(cursorPosition()));
+    return {x, caret.top(), width, metrics.height()};
+}
+
 LineBox::LineBox(const QString& text, QWidget* parent) : QLineEdit(UpToFirstLineBreak(text), parent) {
     setMaxLength(std::numeric_limits<int>::max());  // no limit; this puts the caret at the end
     setCursorPosition(0);
     HideSelectionWithoutFocus(this);
+    UseAccessibleInterface(this, &LineBoxAccessibleFactory);
 }
 
 void LineBox::PasteFrom(int clipboardMode) {

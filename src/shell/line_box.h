@@ -17,6 +17,9 @@ public:
 
     // The Paste entry of the box's context menu.
     static QAction* PasteAction(QMenu* menu);
+    // Where the character at `offset` is drawn, in the box's coordinates;
+    // null past the end.
+    QRect CharacterRect(int offset) const;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

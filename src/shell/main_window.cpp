@@ -14,6 +14,7 @@
 
 #include "shell/icon.h"
 #include "shell/label.h"
+#include "shell/label_relations.h"
 #include "shell/line_box.h"
 #include "shell/multi_line_box.h"
 #include "shell/qt_text.h"
@@ -86,6 +87,14 @@ MainWindow::MainWindow(const FormDescription& form, const std::vector<HandlerBin
         if (control->visible) toShow.push_back(widget);
         // Every tab-order number is equal, so the ring follows creation order.
         if (control->tabStop && !control->disabled && control->visible) tabRing_.push_back(widget);
+    }
+    for (std::size_t i = 0; i < form.controls.size(); ++i) {
+        const ControlDescription& control = form.controls[i];
+        if (control.labelledBy.empty()) continue;
+        const int label = FindControl(form, control.labelledBy);
+        if (label >= 0 && controls_[i].widget && controls_[static_cast<std::size_t>(label)].widget) {
+            TieLabel(controls_[i].widget, controls_[static_cast<std::size_t>(label)].widget);
+        }
     }
     for (QWidget* widget : toShow) widget->show();
     if (!tabRing_.empty()) tabRing_.front()->setFocus(Qt::OtherFocusReason);
