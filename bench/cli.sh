@@ -6,7 +6,8 @@
 # threads against one, to tmpfs (-j 2 at least 1.6 times -j 1, and at least
 # the plainest C writer of the same lines, built here, beside what two such
 # writers at once show the processors to give); --offset 4 * 10^18
-# writing within 0.1 s; beside the plain mode as it was before
+# writing within 0.1 s; --verify about as fast as writing, in under 16 MB;
+# beside the plain mode as it was before
 # (bench/cli_first_version.cpp) and Python Faker.
 # Usage: bench/cli.sh BUILD_FOLDER
 set -euo pipefail
@@ -111,6 +112,20 @@ for label, _ in modes:
     target(f"{label} -j 2 at least 1.6 times -j 1", times[1] / times[2] >= 1.6, f"{times[1] / times[2]:.2f} times")
     target(f"{label} -j 2 at least the plainest C writer", plainest / times[2] >= 1.0,
            f"{plainest / times[2]:.2f} times")
+
+# --verify against writing: the same list, made the same way, read back from
+# tmpfs instead of written to it.
+for label, extra in modes:
+    list_file = f"{fast}/verified.txt"
+    run([cli, "--count", str(count), "-q", "-j", "2", "--output", list_file, *extra], list_file)
+    verify = [cli, "--count", str(count), "-q", "-j", "2", "--verify", list_file, *extra]
+    seconds, peak = min(run(verify) for _ in range(5))
+    written = figures[label, 2][0]
+    print(f"  account-generator-cli {label} -j 2 --verify: {seconds:.2f} s, peak memory {peak:.1f} MB")
+    target(f"{label} --verify about the speed of writing (at most 1.3 times)", seconds <= 1.3 * written,
+           f"{seconds / written:.2f} times")
+    target(f"{label} --verify memory well under 16 MB", peak < 16, f"{peak:.1f} MB")
+    os.remove(list_file)
 for name in ("cli", "c", "a", "b"):
     os.remove(f"{fast}/{name}.txt")
 

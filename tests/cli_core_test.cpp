@@ -1,12 +1,15 @@
 // The command-line tool's own rules: strict counts, the encodings it takes,
-// the domains it refuses, and the order --unique writes.
+// the domains it refuses, the order --unique writes, and how --verify holds
+// a file against the list.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <set>
 #include <string>
 #include <vector>
 
+#include "cli/list_check.h"
 #include "cli/options.h"
 #include "cli/unique_order.h"
 
@@ -296,6 +299,56 @@ TEST(UniqueOrder, TheSameSeedGivesTheSameAccountsInEveryVersion) {
             << c.index;
     }
     EXPECT_NE(Account(UniqueOrder(4, 0, 0, UniqueOrder::KeyFromSeed(2)), 0), "hvew");
+}
+
+// A file read back against a list made in pieces of any size: the verdict,
+// and where the file parts from the list, wherever that falls (inside a
+// piece, on a piece's edge, past the end of a read).
+TEST(ListComparer, FindsWhereTheFileFirstPartsFromTheList) {
+    std::string list;
+    for (int i = 0; i < 300000; ++i) list += "line " + std::to_string(i % 997) + "\r\n";
+    std::string changed = list;
+    changed[2500000] = '#';
+    struct Case {
+        const char* name;
+        std::string file;
+        ListComparer::Verdict verdict;
+        std::uint64_t at;
+        std::uint64_t extra;
+    } cases[] = {
+        {"the same", list, ListComparer::Verdict::Same, list.size(), 0},
+        {"a byte changed past the first read", changed, ListComparer::Verdict::Differs, 2500000, 0},
+        {"a byte changed at the start", "X" + list.substr(1), ListComparer::Verdict::Differs, 0, 0},
+        {"short", list.substr(0, 1500001), ListComparer::Verdict::EndsEarly, 1500001, 0},
+        {"empty", "", ListComparer::Verdict::EndsEarly, 0, 0},
+        {"long", list + "more\r\n", ListComparer::Verdict::GoesOn, list.size(), 6},
+    };
+    for (const std::size_t piece : {std::size_t(1) << 20, std::size_t(4093), list.size()}) {
+        for (const Case& c : cases) {
+            char name[] = "/tmp/list-check.XXXXXX";
+            const int fd = mkstemp(name);
+            ASSERT_GE(fd, 0);
+            unlink(name);
+            ASSERT_EQ(write(fd, c.file.data(), c.file.size()), static_cast<ssize_t>(c.file.size()));
+            lseek(fd, 0, SEEK_SET);
+            ListComparer comparer(fd);
+            int status = 0;
+            for (std::size_t at = 0; at < list.size() && !status; at += piece) {
+                status = comparer.Take(std::string_view(list).substr(at, piece));
+            }
+            if (!status) status = comparer.End();
+            close(fd);
+            const bool same = c.verdict == ListComparer::Verdict::Same;
+            EXPECT_EQ(status, same ? 0 : ListComparer::kDiffers) << c.name << ", pieces of " << piece;
+            EXPECT_EQ(comparer.verdict(), c.verdict) << c.name << ", pieces of " << piece;
+            EXPECT_EQ(comparer.at(), c.at) << c.name << ", pieces of " << piece;
+            EXPECT_EQ(comparer.extra(), c.extra) << c.name << ", pieces of " << piece;
+            if (c.verdict == ListComparer::Verdict::Differs) {
+                EXPECT_EQ(comparer.found().substr(0, 1), c.file.substr(c.at, 1)) << c.name;
+                EXPECT_EQ(comparer.expected().substr(0, 1), list.substr(c.at, 1)) << c.name;
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -215,6 +215,39 @@ EOF
 run -u -s 1 --letters 4 --hanzi 0 --digits 0 -n 976 --offset 456000
 check "--offset up to the last account of a unique list" test "$status" = 0 -a "$(lines "$work/out")" = 976
 
+# --- --verify: the list that the options describe, held against a file.
+"$cli" -s 9 -n 5000 --offset 77 -e utf-8 --domain 例子.中国 -o "$work/verified.txt"
+for jobs in 1 2; do
+    run -s 9 -n 5000 --offset 77 -e utf-8 --domain 例子.中国 -j "$jobs" --verify "$work/verified.txt"
+    check "--verify -j $jobs: status 0 and the accounts checked" \
+        test "$status" = 0 -a "$(cat "$work/out")" = "$work/verified.txt: 5000 accounts checked, all as described"
+done
+"$cli" -s 9 -n 5000 --offset 77 -e utf-8 --domain 例子.中国 --verify - <"$work/verified.txt" >"$work/out"
+check "--verify - reads standard input" grep -q '^standard input: 5000 accounts checked' "$work/out"
+# One byte of line 3000 made one that is no character: account 3077 of the list.
+python3 - "$work/verified.txt" "$work/changed.txt" <<'PY'
+import sys
+lines = open(sys.argv[1], "rb").read().split(b"\r\n")
+lines[2999] = lines[2999][:1] + b"\xff" + lines[2999][2:]
+open(sys.argv[2], "wb").write(b"\r\n".join(lines))
+PY
+run -s 9 -n 5000 --offset 77 -e utf-8 --domain 例子.中国 --verify "$work/changed.txt"
+check "--verify of a changed account: status 1, its number in the list and its line, expected and found" \
+    bash -c "test $status = 1 &&
+        grep -qF \"'$work/changed.txt' differs from the list at account 3077 (line 3000 of the file): expected '\" '$work/err' &&
+        grep -qF \"found '\" '$work/err' && grep -qF '<\\xFF>' '$work/err'"
+while IFS='|' read -r arguments expected message; do
+    # shellcheck disable=SC2086
+    run $arguments
+    check "--verify refused or failed: $arguments" \
+        bash -c "test $status = $expected && test ! -s '$work/out' && grep -qF -- \"$message\" '$work/err'"
+done <<EOF
+-n 5 --verify $work/verified.txt|2|--verify needs --seed
+-s 9 -n 5 --verify $work/verified.txt -o $work/other.txt|2|--verify cannot go with --output
+-s 9 -n 5 --verify $work/no-such-file|1|cannot read '$work/no-such-file': No such file or directory
+-s 9 -n 5 --verify $work|1|cannot read '$work': Is a directory
+EOF
+
 # --- Options, help and version.
 run -n 3 -s 1 -e utf8 -q -o "$work/short.txt"
 "$cli" --count 3 --seed 1 --encoding utf-8 --quiet --output "$work/long.txt"

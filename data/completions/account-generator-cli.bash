@@ -9,7 +9,7 @@ _account_generator_cli() {
         mapfile -t COMPREPLY < <(compgen -W 'gbk cp936 windows-936 utf-8 utf8' -- "$cur")
         return
         ;;
-    -o | --output)
+    -o | --output | --verify)
         compopt -o filenames 2>/dev/null
         mapfile -t COMPREPLY < <(compgen -f -- "$cur")
         return
@@ -20,7 +20,7 @@ _account_generator_cli() {
     esac
     if [[ $cur == -* ]]; then
         mapfile -t COMPREPLY < <(compgen -W '--letters --hanzi --digits -n --count --domain -o --output
-            -e --encoding -s --seed -u --unique --offset --shard -j --jobs -q --quiet -h --help -V --version' -- "$cur")
+            -e --encoding -s --seed -u --unique --offset --shard -j --jobs --verify -q --quiet -h --help -V --version' -- "$cur")
     fi
 }
 complete -F _account_generator_cli account-generator-cli

@@ -265,16 +265,38 @@ int Write(const ListPlan& plan, Output& out, Progress& progress) {
     return WriteHere(lines, plan, out, progress);
 }
 
+// Every seeding of a list with a seed reads it instead of the clock.
+void UseSeed(const ListPlan& plan) {
+    if (!plan.seed) return;
+    g_tick = *plan.seed;
+    SetTickSource(&FixedTick);
+}
+
+template <Encoding kEncoding>
+std::string MakeLineIn(const ListPlan& plan, std::uint64_t index) {
+    const Lines<kEncoding> lines(plan);
+    std::string line(static_cast<std::size_t>(lines.LineBytes()), '\0');
+    lines.MakeLines(index - plan.first, 1, line.data(), true);
+    return line;
+}
+
 }  // namespace
 
 int WriteList(const ListPlan& plan, Output& out, Progress& progress) {
-    if (plan.seed) {
-        g_tick = *plan.seed;
-        SetTickSource(&FixedTick);
-    }
+    UseSeed(plan);
     switch (plan.encoding) {
     case Encoding::Gbk: return Write<Encoding::Gbk>(plan, out, progress);
     case Encoding::Utf8: return Write<Encoding::Utf8>(plan, out, progress);
     }
     std::abort();
+}
+
+std::uint64_t LineBytes(const ListPlan& plan) {
+    return plan.encoding == Encoding::Gbk ? LineBytesIn<Encoding::Gbk>(plan) : LineBytesIn<Encoding::Utf8>(plan);
+}
+
+std::string MakeLine(const ListPlan& plan, std::uint64_t index) {
+    UseSeed(plan);
+    return plan.encoding == Encoding::Gbk ? MakeLineIn<Encoding::Gbk>(plan, index)
+                                          : MakeLineIn<Encoding::Utf8>(plan, index);
 }

@@ -32,3 +32,9 @@ struct ListPlan {
 
 // Writes the plan's lines into `out`; 0 or the errno of the first failure.
 int WriteList(const ListPlan& plan, Output& out, Progress& progress);
+
+// The length of every line of the plan, its line end included.
+std::uint64_t LineBytes(const ListPlan& plan);
+// Account `index` of the list (counted from 0, as plan.first is) with its
+// line end; the plan needs a seed or a unique key.
+std::string MakeLine(const ListPlan& plan, std::uint64_t index);

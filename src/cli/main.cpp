@@ -28,21 +28,18 @@
 #include "accounts/account_format.h"
 #include "cli/account_list.h"
 #include "cli/locale_text.h"
+#include "cli/messages.h"
 #include "cli/options.h"
 #include "cli/output.h"
 #include "cli/progress.h"
 #include "cli/unique_order.h"
+#include "cli/verify.h"
 #include "export/signal_cleanup.h"
 #include "export/temporary_files.h"
 #include "text/cp936.h"
 #include "text/heap.h"
 
 namespace {
-
-int Fail(const std::string& message, int status) {
-    WriteText(stderr, std::string(kProgramName) + ": " + message + "\n");
-    return status;
-}
 
 [[noreturn]] void OnOutOfMemory(std::size_t requested) {
     RemoveTemporaryFiles();
@@ -154,9 +151,10 @@ int Run(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::optional<std::string> utf8 = ArgumentToUtf8(argv[i]);
         if (!utf8) {
-            return Fail("argument " + std::to_string(i) + " is not text in the locale's character set " +
-                            LocaleCharacterSet() + "\nTry '" + kProgramName + " --help' for more information.",
-                        kBadUse);
+            Complain("argument " + std::to_string(i) + " is not text in the locale's character set " +
+                     LocaleCharacterSet());
+            TryHelp();
+            return kBadUse;
         }
         arguments[static_cast<std::size_t>(i)] = *utf8;
     }
@@ -197,10 +195,22 @@ int Run(int argc, char** argv) {
     if (!options.seed && options.shard) {
         return Fail("--shard needs --seed: every part must come from the same list", kBadUse);
     }
+    if (options.verify && options.output) {
+        return Fail("--verify cannot go with --output: a list that is checked is not written", kBadUse);
+    }
+    if (options.verify && !options.seed) {
+        return Fail("--verify needs --seed: a list without one is never made the same twice", kBadUse);
+    }
     if (const auto refusal = SliceList(options, plan)) return Fail(*refusal, kBadUse);
     plan.seed = options.seed;
     if (options.unique) plan.uniqueKey = options.seed ? UniqueOrder::KeyFromSeed(*options.seed) : UnrepeatableKey();
     plan.jobs = options.jobs.value_or(ProcessorCount());
+    if (options.verify) {
+        // The list as a file gets it, against the file read back.
+        if (const auto refusal = PlanLines(options, false, plan)) return Fail(*refusal, kBadUse);
+        const int status = VerifyList(options, plan);
+        return status == kDone ? FinishStandardOutput() : status;
+    }
 
     Output out(fileName, options.output.value_or(std::string()));
     if (const int error = out.Open()) return Fail(out.Describe(error), kCannotWrite);

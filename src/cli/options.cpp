@@ -8,13 +8,14 @@
 #include <limits>
 
 #include "cli/locale_text.h"
+#include "cli/messages.h"
 #include "text/cp936.h"
 #include "text/number.h"
 #include "version.h"
 
 namespace {
 
-enum Option : int { kLetters = 1000, kHanzi, kDigits, kDomain, kOffset, kShard };
+enum Option : int { kLetters = 1000, kHanzi, kDigits, kDomain, kOffset, kShard, kVerify };
 
 const option kOptions[] = {
     {"letters", required_argument, nullptr, kLetters},
@@ -29,6 +30,7 @@ const option kOptions[] = {
     {"offset", required_argument, nullptr, kOffset},
     {"shard", required_argument, nullptr, kShard},
     {"jobs", required_argument, nullptr, 'j'},
+    {"verify", required_argument, nullptr, kVerify},
     {"quiet", no_argument, nullptr, 'q'},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
@@ -39,10 +41,8 @@ const option kOptions[] = {
 // as typed is shown safely.
 constexpr const char* kShortOptions = ":n:o:e:s:uj:qhV";
 
-void TryHelp() { WriteText(stderr, std::string("Try '") + kProgramName + " --help' for more information.\n"); }
-
 ParseOutcome BadUse(const std::string& message) {
-    WriteText(stderr, std::string(kProgramName) + ": " + message + "\n");
+    Complain(message);
     TryHelp();
     return ParseOutcome::BadUse;
 }
@@ -118,6 +118,11 @@ void PrintHelp() {
                              "  -j, --jobs N        make the list on N threads (default: one a processor)\n"
                              "                      with the same bytes; a list without --seed is made on\n"
                              "                      one thread, since each seeding reads the clock\n"
+                             "      --verify FILE   read FILE (\"-\": standard input) and check it against\n"
+                             "                      the list that the other options describe, instead of\n"
+                             "                      writing it (needs --seed): says how many accounts\n"
+                             "                      were checked, or the first that differs, by its\n"
+                             "                      number in the list and its line in FILE\n"
                              "  -q, --quiet         no progress bar\n"
                              "  -h, --help          show this help and exit\n"
                              "  -V, --version       show the version and exit\n"
@@ -143,7 +148,8 @@ void PrintHelp() {
                              "output is not.\n"
                              "\n"
                              "Exit status: 0 done; 1 the output could not be written (a message names it\n"
-                             "and the reason); 2 bad use; 255 out of memory; 128+N after signal N.\n",
+                             "and the reason), or with --verify the file is not the list; 2 bad use; 255\n"
+                             "out of memory; 128+N after signal N.\n",
                              kProgramName));
 }
 
@@ -308,6 +314,10 @@ ParseOutcome ParseCommandLine(int argc, char** argv, CliOptions& options) {
             options.jobs = static_cast<unsigned>(*jobs);
             break;
         }
+        case kVerify:
+            if (!*optarg) return Invalid("file name", name, optarg);
+            options.verify = optarg;
+            break;
         case 'u': options.unique = true; break;
         case 'q': options.quiet = true; break;
         case 'h': return ParseOutcome::Help;

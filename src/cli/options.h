@@ -13,6 +13,7 @@ inline constexpr const char* kProgramName = "account-generator-cli";
 enum ExitStatus {
     kDone = 0,
     kCannotWrite = 1,
+    kNotTheList = 1,  // --verify: the file is not the list, or cannot be read
     kBadUse = 2,
     kOutOfMemory = 255,
 };
@@ -39,6 +40,7 @@ struct CliOptions {
     std::int32_t count = 100;
     std::optional<std::string> domain;  // UTF-8, without control characters
     std::optional<std::string> output;  // standard output when absent
+    std::optional<std::string> verify;  // the file to check against the list; "-" for standard input
     std::optional<Encoding> encoding;   // absent: code page 936, or the terminal's
     std::optional<std::uint32_t> seed;
     std::optional<std::uint64_t> offset;  // accounts of the list skipped

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "cli/list_check.h"
 #include "cli/locale_text.h"
 #include "text/cp936.h"
 
@@ -46,6 +47,7 @@ std::string Output::Describe(int error) const {
 }
 
 int Output::Send(std::string_view bytes) {
+    if (comparer_) return comparer_->Take(bytes);
     if (!path_) return WriteAll(STDOUT_FILENO, bytes);
     fileFailure_ = file_.Write(bytes);
     return fileFailure_.error;
@@ -93,6 +95,7 @@ int Output::Write(std::string_view bytes) {
 int Output::Finish() {
     if (Flush()) return error_;
     if ((error_ = ConvertPending())) return error_;
+    if (comparer_) return error_ = comparer_->End();
     if (path_) {
         fileFailure_ = file_.Commit();
         error_ = fileFailure_.error;

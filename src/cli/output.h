@@ -18,6 +18,8 @@
 
 #include "export/file_writer.h"
 
+class ListComparer;
+
 class Output {
 public:
     static constexpr std::size_t kBufferBytes = 1 << 20;
@@ -35,6 +37,9 @@ public:
     // From now on, the UTF-8 made is converted to `characterSet` as it is
     // written; a character cut by a flush is converted whole.
     void ConvertTo(const std::string& characterSet);
+    // Instead of writing, the bytes are held against a list read back
+    // (--verify); Finish then checks that it ends where they do.
+    void CompareWith(ListComparer& comparer) { comparer_ = &comparer; }
     // Where the next bytes go, and how many fit before a flush.
     char* At() { return at_; }
     std::size_t Room() const { return static_cast<std::size_t>(end_ - at_); }
@@ -65,4 +70,5 @@ private:
     std::string pending_;  // the start of a character that the last flush cut
     int error_ = 0;
     WriteResult fileFailure_;
+    ListComparer* comparer_ = nullptr;
 };

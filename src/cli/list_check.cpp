@@ -1,0 +1,85 @@
+#include "cli/list_check.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+constexpr std::size_t kReadBytes = 1 << 20;
+
+}  // namespace
+
+ListComparer::ListComparer(int fd) : fd_(fd), buffer_(kReadBytes, '\0') {}
+
+bool ListComparer::Fill() {
+    if (begin_ == end_) begin_ = end_ = 0;
+    if (end_ == buffer_.size()) {
+        // Keep what is not compared yet at the front.
+        std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+        end_ -= begin_;
+        begin_ = 0;
+    }
+    for (;;) {
+        const ssize_t got = read(fd_, buffer_.data() + end_, buffer_.size() - end_);
+        if (got > 0) {
+            end_ += static_cast<std::size_t>(got);
+            return true;
+        }
+        if (got == 0) return false;
+        if (errno == EINTR) continue;
+        error_ = errno;
+        verdict_ = Verdict::Unreadable;
+        return false;
+    }
+}
+
+void ListComparer::Differ(Verdict verdict, std::string_view expected) {
+    verdict_ = verdict;
+    expected_.assign(expected.substr(0, kShown));
+    // The file's bytes from the difference on, as many as are shown.
+    while (end_ - begin_ < kShown && Fill()) {
+    }
+    found_.assign(buffer_.data() + begin_, std::min(end_ - begin_, kShown));
+}
+
+int ListComparer::Take(std::string_view made) {
+    if (verdict_ != Verdict::Same) return verdict_ == Verdict::Unreadable ? error_ : kDiffers;
+    while (!made.empty()) {
+        if (begin_ == end_ && !Fill()) {
+            if (verdict_ == Verdict::Unreadable) return error_;
+            Differ(Verdict::EndsEarly, made);
+            return kDiffers;
+        }
+        const std::size_t length = std::min(made.size(), end_ - begin_);
+        const char* file = buffer_.data() + begin_;
+        const auto parted = std::mismatch(made.begin(), made.begin() + static_cast<std::ptrdiff_t>(length), file);
+        const auto same = static_cast<std::size_t>(parted.first - made.begin());
+        at_ += same;
+        begin_ += same;
+        made.remove_prefix(same);
+        if (same < length) {
+            Differ(Verdict::Differs, made);
+            return kDiffers;
+        }
+    }
+    return 0;
+}
+
+int ListComparer::End() {
+    if (verdict_ != Verdict::Same) return verdict_ == Verdict::Unreadable ? error_ : kDiffers;
+    if (begin_ == end_ && !Fill()) return verdict_ == Verdict::Unreadable ? error_ : 0;
+    // The file goes on: how far, read to its end.
+    found_.assign(buffer_.data() + begin_, std::min(end_ - begin_, kShown));
+    extra_ = end_ - begin_;
+    begin_ = end_;
+    while (Fill()) {
+        extra_ += end_ - begin_;
+        begin_ = end_;
+    }
+    if (verdict_ == Verdict::Unreadable) return error_;
+    verdict_ = Verdict::GoesOn;
+    return kDiffers;
+}

@@ -1,0 +1,163 @@
+#include "cli/verify.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "cli/list_check.h"
+#include "cli/locale_text.h"
+#include "cli/messages.h"
+#include "cli/output.h"
+#include "cli/progress.h"
+#include "text/cp936.h"
+
+namespace {
+
+// Lines longer than this are shown from where they differ, not whole.
+constexpr std::uint64_t kWholeLineShown = 1024;
+// How much of a line is shown from where it differs.
+constexpr std::size_t kPartShown = 48;
+
+std::string Number(std::uint64_t n) { return std::to_string(n); }
+
+// Bytes of the list's encoding as a message shows them: characters as they
+// are, control characters and bytes that are no character as codes.
+std::string Showable(std::string_view bytes, Encoding encoding) {
+    if (encoding == Encoding::Utf8) return ShowableInMessages(bytes);
+    std::string utf8;
+    for (std::size_t at = 0; at < bytes.size();) {
+        const auto lead = static_cast<unsigned char>(bytes[at]);
+        const std::size_t length = lead < 0x80 ? 1 : 2;
+        // A pair is a lead byte and a trail byte (0x40..0x7E, 0x80..0xFE)
+        // that the code page gives a character.
+        const auto trail = at + 1 < bytes.size() ? static_cast<unsigned char>(bytes[at + 1]) : 0;
+        const bool pair =
+            length == 2 && lead >= 0x81 && lead <= 0xFE && trail >= 0x40 && trail <= 0xFE && trail != 0x7F;
+        const std::string character =
+            length == 1 || pair ? Cp936ToUtf8(bytes.substr(at, length)) : std::string("\xEF\xBF\xBD");
+        if (character == "\xEF\xBF\xBD") {  // no character of the code page
+            char code[16];
+            std::snprintf(code, sizeof code, "<\\x%02X>", lead);
+            utf8 += code;
+            ++at;
+            continue;
+        }
+        utf8 += ShowableInMessages(character);
+        at += length;
+    }
+    return utf8;
+}
+
+// A line as the message shows it: without its line end when it has one.
+std::string ShownLine(std::string_view line, Encoding encoding) {
+    if (line.size() >= 2 && line.substr(line.size() - 2) == "\r\n") line.remove_suffix(2);
+    return "'" + Showable(line, encoding) + "'";
+}
+
+// The first `bytes` bytes of `text`, cut before a character that would not
+// fit whole.
+std::string_view Part(std::string_view text, std::size_t bytes, Encoding encoding) {
+    if (text.size() <= bytes) return text;
+    std::size_t cut = 0;
+    while (cut < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[cut]);
+        std::size_t length = 1;
+        if (encoding == Encoding::Gbk) {
+            length = lead < 0x80 ? 1 : 2;
+        } else {
+            length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        }
+        if (cut + length > bytes) break;
+        cut += length;
+    }
+    return text.substr(0, cut);
+}
+
+// What the file holds where the list has line `line`, given that its bytes
+// agree with `expected` up to `same` bytes into the line.
+std::string FoundLine(const std::string& expected, std::size_t same, const std::string& after) {
+    std::string found = expected.substr(0, same);
+    const std::size_t end = after.find('\n');
+    found += after.substr(0, end == std::string::npos ? expected.size() + 16 : end + 1);
+    return found;
+}
+
+std::string DescribeDifference(const ListComparer& comparer, const ListPlan& plan, const std::string& file) {
+    const std::uint64_t lineBytes = LineBytes(plan);
+    const std::uint64_t line = comparer.at() / lineBytes;         // counted from 0 in the file
+    const std::uint64_t into = comparer.at() - line * lineBytes;  // bytes of it that agree
+    const std::string where = file + " differs from the list at account " + Number(plan.first + line + 1) + " (line " +
+                              Number(line + 1) + " of the file)";
+    if (lineBytes <= kWholeLineShown) {
+        const std::string expected = MakeLine(plan, plan.first + line);
+        const std::string found = FoundLine(expected, static_cast<std::size_t>(into), comparer.found());
+        return where + ": expected " + ShownLine(expected, plan.encoding) + ", found " +
+               ShownLine(found, plan.encoding);
+    }
+    return where + ", " + Number(into) + " bytes into it: expected " +
+           ShownLine(Part(comparer.expected(), kPartShown, plan.encoding), plan.encoding) + "..., found " +
+           ShownLine(Part(comparer.found(), kPartShown, plan.encoding), plan.encoding) + "...";
+}
+
+std::string DescribeEarlyEnd(const ListComparer& comparer, const ListPlan& plan, const std::string& file) {
+    const std::uint64_t lineBytes = LineBytes(plan);
+    const std::uint64_t whole = comparer.at() / lineBytes;
+    const std::uint64_t into = comparer.at() - whole * lineBytes;
+    if (into) {
+        return file + " ends inside account " + Number(plan.first + whole + 1) + " (line " + Number(whole + 1) +
+               " of the file), after " + Number(into) + " of its " + Number(lineBytes) + " bytes";
+    }
+    const std::uint64_t missing = plan.count - whole;
+    return file + " is short by " + Number(missing) + (missing == 1 ? " account" : " accounts") + ": it ends after " +
+           Number(whole) + " of the " + Number(plan.count) + " (accounts " + Number(plan.first + whole + 1) + " to " +
+           Number(plan.first + plan.count) + " are missing)";
+}
+
+std::string DescribeLongFile(const ListComparer& comparer, const ListPlan& plan, const std::string& file) {
+    const std::uint64_t lineBytes = LineBytes(plan);
+    const std::uint64_t accounts = comparer.extra() / lineBytes, bytes = comparer.extra() % lineBytes;
+    std::string more = accounts ? Number(accounts) + (accounts == 1 ? " account" : " accounts") : std::string();
+    if (accounts && bytes) more += " and ";
+    if (bytes) more += Number(bytes) + (bytes == 1 ? " byte" : " bytes");
+    return file + " is long by " + more + ": it goes on after the list's last account (account " +
+           Number(plan.first + plan.count) + ", line " + Number(plan.count) + " of the file) with " +
+           ShownLine(Part(comparer.found(), kPartShown, plan.encoding), plan.encoding);
+}
+
+}  // namespace
+
+int VerifyList(const CliOptions& options, const ListPlan& plan) {
+    const bool standardInput = *options.verify == "-";
+    const std::string file =
+        standardInput ? std::string("standard input") : "'" + ShowableInMessages(*options.verify) + "'";
+    int fd = STDIN_FILENO;
+    if (!standardInput) {
+        fd = open(FileNameFromUtf8(*options.verify).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0) return Fail("cannot read " + file + ": " + strerrordesc_np(errno), kNotTheList);
+    }
+    ListComparer comparer(fd);
+    int error = 0;
+    {
+        Output out(std::nullopt, std::string());
+        out.CompareWith(comparer);
+        Progress progress(!options.quiet && isatty(STDERR_FILENO), static_cast<std::int64_t>(plan.count));
+        error = WriteList(plan, out, progress);
+        if (!error) error = out.Finish();
+    }
+    if (!standardInput) close(fd);
+    switch (comparer.verdict()) {
+    case ListComparer::Verdict::Same: break;
+    case ListComparer::Verdict::Differs: return Fail(DescribeDifference(comparer, plan, file), kNotTheList);
+    case ListComparer::Verdict::EndsEarly: return Fail(DescribeEarlyEnd(comparer, plan, file), kNotTheList);
+    case ListComparer::Verdict::GoesOn: return Fail(DescribeLongFile(comparer, plan, file), kNotTheList);
+    case ListComparer::Verdict::Unreadable:
+        return Fail("cannot read " + file + ": " + strerrordesc_np(comparer.error()), kNotTheList);
+    }
+    if (error) return Fail("cannot check " + file + ": " + strerrordesc_np(error), kNotTheList);
+    WriteText(stdout, (standardInput ? file : ShowableInMessages(*options.verify)) + ": " + Number(plan.count) +
+                          (plan.count == 1 ? " account" : " accounts") + " checked, all as described\n");
+    return kDone;
+}
