@@ -116,12 +116,15 @@ private slots:
 
     void escapeClosesFromAnyControl_data() {
         ControlRows({编辑框1.text, 编辑框2.text, 编辑框6.text, 选择框1.text, 按钮2.text});
+        // The moment the window shows, before any control has the focus, a
+        // key reaches the window itself.
+        QTest::newRow("the window itself") << QStringLiteral("MainWindow");
     }
 
     void escapeClosesFromAnyControl() {
         QFETCH(QString, control);
         LoadedWindow w(kCounting);
-        QWidget* target = FocusOn(w, control);
+        QWidget* target = control == QStringLiteral("MainWindow") ? w.window() : FocusOn(w, control);
         QVERIFY(target);
         QTest::keyClick(target, Qt::Key_Escape);
         QVERIFY(!w.window()->isVisible());

@@ -98,6 +98,9 @@ MainWindow::MainWindow(const FormDescription& form, const std::vector<HandlerBin
     }
     for (QWidget* widget : toShow) widget->show();
     if (!tabRing_.empty()) tabRing_.front()->setFocus(Qt::OtherFocusReason);
+    // Keys that come while no control has the focus yet (the moment the
+    // window shows) reach the window itself: Esc closes it from there too.
+    installEventFilter(this);
 }
 
 QWidget* MainWindow::CreateControl(const ControlDescription& control, const std::vector<HandlerBinding>& handlers) {
