@@ -6,7 +6,10 @@
 await() {
     local deadline=$((SECONDS + 600))
     until "$@"; do
-        [ "$SECONDS" -lt "$deadline" ] || return 1
+        if [ "$SECONDS" -ge "$deadline" ]; then
+            echo "# gave up after ten minutes waiting for: $*" >&2
+            return 1
+        fi
         sleep 0.02
     done
 }

@@ -46,6 +46,7 @@ another_is_active() {
 wait_for_another_active() { await another_is_active "$@" && echo "$active"; }
 
 start_program() {
+    echo "# starting the program"
     "$program" >"$work/stdout" 2>"$work/stderr" &
     app=$!
     pids+=("$app")
@@ -54,6 +55,7 @@ start_program() {
 }
 # Waits for a message box, checks its title and dismisses it with Enter.
 dismiss_message() {
+    echo "# dismissing a message box"
     local box
     box=$(wait_for_window '信息：') || fail "no message box"
     xdotool windowactivate --sync "$box" >/dev/null 2>&1 || true
@@ -62,6 +64,7 @@ dismiss_message() {
 }
 # Clicks the middle of a control, at the place the form gives it.
 click() {
+    echo "# clicking $1"
     local place
     place=$("$form_geometry" | awk -v name="$1" '$1 == name {print $2, $3}')
     [ -n "$place" ] || fail "the form has no control $1"
@@ -78,6 +81,7 @@ status_line_changed_from() { [ "$(status_line_shows)" != "$1" ]; }
 # Waits for the program to end and sets `status` to its exit status.
 ended() { ! running "$app"; }
 end_status() {
+    echo "# waiting for the program to end"
     status=0
     await ended || fail "the program did not end"
     wait "$app" || status=$?

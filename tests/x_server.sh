@@ -30,6 +30,7 @@ start_x_server() {
     mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
     chmod 700 "$XDG_RUNTIME_DIR"
     unset QT_QPA_PLATFORM
+    echo "# X server at $DISPLAY"
     if [ "${1:-}" = with-window-manager ]; then
         openbox >"$work/openbox.log" 2>&1 &
         pids+=($!)
@@ -43,5 +44,6 @@ start_x_server() {
         await probe_window || fail "no probe window"
         await wm_manages "$(printf '0x%x' "$id")" || fail "openbox does not manage windows: $(cat "$work/openbox.log")"
         kill "$probe" 2>/dev/null || true
+        echo "# openbox manages windows"
     fi
 }
