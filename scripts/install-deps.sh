@@ -8,7 +8,7 @@
 set -euo pipefail
 
 run=(
-    cmake g++ make pkg-config
+    cmake g++ make pkg-config gettext
     qt6-base-dev qt6-base-dev-tools libgl-dev libicu-dev
     qt6-qpa-plugins qt6-translations-l10n fonts-wqy-microhei fontconfig
 )
@@ -18,7 +18,7 @@ test=(
     clang libclang-rt-dev clang-format
     desktop-file-utils appstream lintian debhelper dpkg-dev file man-db
     zsh fish python3 parallel locales
-    dbus-daemon dbus-bin at-spi2-core python3-pyatspi
+    dbus-daemon dbus-bin at-spi2-core python3-pyatspi libc-l10n
 )
 bench=(
     libbenchmark-dev python3-fake-factory time

@@ -6,6 +6,9 @@
 set -uo pipefail
 cli=$1
 no_unnamed_files=$2
+# The words checked here are the English ones, whatever language the machine
+# speaks and in whatever character set (language_test.sh checks Chinese).
+export LANGUAGE=en
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 passed=0 failed=0

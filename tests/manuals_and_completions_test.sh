@@ -14,7 +14,7 @@ check() {  # check NAME COMMAND...: the command must succeed
     if "$@"; then passed=$((passed + 1)); echo "ok - $name"; else failed=$((failed + 1)); echo "not ok - $name"; fi
 }
 
-for page in account-generator.1 account-generator-cli.1; do
+for page in account-generator.1 account-generator-cli.1 zh_CN/account-generator.1 zh_CN/account-generator-cli.1; do
     warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$man_folder/$page" 2>&1 >/dev/null)
     check "$page reads without a warning" test -z "$warnings"
     [ -z "$warnings" ] || echo "$warnings"
@@ -28,6 +28,7 @@ for option in "${long[@]}" "${short[@]}"; do
     roff=${option//-/\\-}
     missing=""
     grep -qF -- "$roff" "$man_folder/account-generator-cli.1" || missing+=" manual"
+    grep -qF -- "$roff" "$man_folder/zh_CN/account-generator-cli.1" || missing+=" Chinese manual"
     grep -qw -- "$option" "$completions/account-generator-cli.bash" || missing+=" bash"
     grep -qF -- "${option}" "$completions/_account-generator-cli" || missing+=" zsh"
     if [[ $option == --* ]]; then

@@ -39,12 +39,18 @@ done
 ok "the icon at 16, 24, 32, 48, 64, 128 and 256 pixels and scalable"
 
 for page in account-generator account-generator-cli; do
-    manual="$root/usr/share/man/man1/$page.1.gz"
-    [ -f "$manual" ] || fail "no manual page $page(1)"
-    warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$manual" 2>&1 >/dev/null)
-    [ -z "$warnings" ] || fail "$page(1): $warnings"
+    for folder in man1 zh_CN/man1; do
+        manual="$root/usr/share/man/$folder/$page.1.gz"
+        [ -f "$manual" ] || fail "no manual page $folder/$page.1"
+        warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$manual" 2>&1 >/dev/null)
+        [ -z "$warnings" ] || fail "$folder/$page.1: $warnings"
+    done
 done
-ok "manual pages account-generator(1) and account-generator-cli(1), without warnings"
+ok "manual pages account-generator(1) and account-generator-cli(1), in English and Chinese, without warnings"
+
+catalogue=usr/share/locale/zh_CN/LC_MESSAGES/account-generator-cli.mo
+msgunfmt "$root/$catalogue" | grep -q '用法：' || fail "no Chinese catalogue at /$catalogue"
+ok "the Chinese catalogue at /$catalogue"
 
 for completion in usr/share/bash-completion/completions/account-generator-cli \
     usr/share/zsh/vendor-completions/_account-generator-cli \
@@ -80,6 +86,16 @@ ok "dependencies, and one meaning for the section and the menu category"
 "$root/usr/bin/account-generator-cli" --count 3 --seed 1 | LC_ALL=C grep -c $'\r$' | grep -qx 3 || fail "the installed cli"
 "$root/usr/bin/account-generator-cli" --version | grep -q 'License: MIT' || fail "--version names no licence"
 ok "the installed account-generator-cli writes accounts and names its licence"
+# Installed where the system keeps catalogues, the tool finds its own.
+if [ -w /usr/share/locale ] && [ ! -e "/$catalogue" ]; then
+    mkdir -p "$work/locales" "$(dirname "/$catalogue")"
+    localedef -i zh_CN -f UTF-8 "$work/locales/zh_CN.UTF-8" 2>/dev/null
+    cp "$root/$catalogue" "/$catalogue"
+    said=$(LOCPATH="$work/locales" LC_ALL=zh_CN.UTF-8 "$root/usr/bin/account-generator-cli" --count x 2>&1 || true)
+    rm -f "/$catalogue"
+    [[ $said == *数量无效* ]] || fail "the installed tool found no Chinese: $said"
+    ok "the installed account-generator-cli speaks Chinese from the system's catalogue"
+fi
 
 start_x_server
 "$root/usr/bin/account-generator" 2>"$work/stderr" &

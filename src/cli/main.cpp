@@ -32,6 +32,7 @@
 #include "cli/options.h"
 #include "cli/output.h"
 #include "cli/progress.h"
+#include "cli/translation.h"
 #include "cli/unique_order.h"
 #include "cli/verify.h"
 #include "export/signal_cleanup.h"
@@ -41,9 +42,23 @@
 
 namespace {
 
+// The report of a lack of memory, translated and in the terminal's character
+// set before there is any: writing it then takes no memory.
+std::string g_outOfMemory, g_outOfMemoryOf;
+
+void PrepareOutOfMemoryReport() {
+    g_outOfMemory = Utf8ToLocale(Format("%s: %s\n", kProgramName, _("out of memory")));
+    g_outOfMemoryOf = Utf8ToLocale(Format("%s: %s\n", kProgramName, _("out of memory (%zu bytes requested)")));
+}
+
 [[noreturn]] void OnOutOfMemory(std::size_t requested) {
     RemoveTemporaryFiles();
-    WriteOutOfMemoryReport(kProgramName, requested);
+    if (requested) {
+        std::fprintf(stderr, g_outOfMemoryOf.c_str(), requested);
+    } else {
+        std::fputs(g_outOfMemory.c_str(), stderr);
+    }
+    std::fflush(stderr);
     std::_Exit(kOutOfMemory);
 }
 
@@ -53,7 +68,7 @@ namespace {
 int FinishStandardOutput() {
     if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return kDone;
     const int error = errno ? errno : EIO;
-    return Fail(std::string("cannot write standard output: ") + strerrordesc_np(error), kCannotWrite);
+    return Fail(Format(_("cannot write standard output: %s"), Reason(error).c_str()), kCannotWrite);
 }
 
 // The processors this process may run on.
@@ -105,8 +120,8 @@ std::optional<std::string> PlanLines(const CliOptions& options, bool toTerminal,
     case Encoding::Gbk: {
         const Text domain = *TextFromUtf8Strict(*options.domain);  // checked to be UTF-8 already
         if (const auto bad = FindUnsavable(domain.view())) {
-            return "invalid domain for --domain: " + DescribeCharacter(bad->codePoint) +
-                   " has no code in GBK; use --encoding utf-8";
+            return Format(_("invalid domain for --domain: %s has no code in GBK; use --encoding utf-8"),
+                          DescribeCharacter(bad->codePoint).c_str());
         }
         plan.domain = std::string(domain.view());
         break;
@@ -127,11 +142,13 @@ std::optional<std::string> SliceList(const CliOptions& options, ListPlan& plan) 
     if (end > limit) {
         const std::string what =
             options.unique && order.Capacity()
-                ? "this format has only " + std::to_string(*order.Capacity()) + " different accounts"
-                : std::string("a list has at most 18446744073709551616 accounts");
-        if (!options.offset) return "--unique: " + what + ", fewer than the " + std::to_string(count) + " asked for";
-        return "--offset: " + what + ", fewer than the " + std::to_string(offset) + " skipped and the " +
-               std::to_string(count) + " asked for";
+                ? Format(_("this format has only %s different accounts"), std::to_string(*order.Capacity()).c_str())
+                : std::string(_("a list has at most 18446744073709551616 accounts"));
+        if (!options.offset) {
+            return Format(_("--unique: %s, fewer than the %s asked for"), what.c_str(), std::to_string(count).c_str());
+        }
+        return Format(_("--offset: %s, fewer than the %s skipped and the %s asked for"), what.c_str(),
+                      std::to_string(offset).c_str(), std::to_string(count).c_str());
     }
     plan.first = offset;
     plan.count = count;
@@ -151,8 +168,8 @@ int Run(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::optional<std::string> utf8 = ArgumentToUtf8(argv[i]);
         if (!utf8) {
-            Complain("argument " + std::to_string(i) + " is not text in the locale's character set " +
-                     LocaleCharacterSet());
+            Complain(
+                Format(_("argument %d is not text in the locale's character set %s"), i, LocaleCharacterSet().c_str()));
             TryHelp();
             return kBadUse;
         }
@@ -190,16 +207,16 @@ int Run(int argc, char** argv) {
     // Only a list with a seed is the same list in every run: the one that
     // another run continues or shares.
     if (!options.seed && options.offset) {
-        return Fail("--offset needs --seed: a list without one cannot be continued", kBadUse);
+        return Fail(_("--offset needs --seed: a list without one cannot be continued"), kBadUse);
     }
     if (!options.seed && options.shard) {
-        return Fail("--shard needs --seed: every part must come from the same list", kBadUse);
+        return Fail(_("--shard needs --seed: every part must come from the same list"), kBadUse);
     }
     if (options.verify && options.output) {
-        return Fail("--verify cannot go with --output: a list that is checked is not written", kBadUse);
+        return Fail(_("--verify cannot go with --output: a list that is checked is not written"), kBadUse);
     }
     if (options.verify && !options.seed) {
-        return Fail("--verify needs --seed: a list without one is never made the same twice", kBadUse);
+        return Fail(_("--verify needs --seed: a list without one is never made the same twice"), kBadUse);
     }
     if (const auto refusal = SliceList(options, plan)) return Fail(*refusal, kBadUse);
     plan.seed = options.seed;
@@ -237,6 +254,8 @@ int main(int argc, char** argv) {
     mallopt(M_ARENA_MAX, 1);
     std::setlocale(LC_ALL, "");
     ReadLocaleCharacterSet();
+    StartTranslations();
+    PrepareOutOfMemoryReport();
     signal(SIGXFSZ, SIG_IGN);  // a file-size limit is an error to report, with the old file kept
     // A signal removes the half-written file and ends the tool with 128 + n.
     RemoveTemporaryFilesOnSignals(kSignalBase);

@@ -5,6 +5,7 @@
 
 #include "cli/locale_text.h"
 #include "cli/options.h"
+#include "cli/translation.h"
 
 void Complain(std::string_view message) {
     WriteText(stderr, std::string(kProgramName) + ": " + std::string(message) + "\n");
@@ -15,4 +16,4 @@ int Fail(std::string_view message, int status) {
     return status;
 }
 
-void TryHelp() { WriteText(stderr, std::string("Try '") + kProgramName + " --help' for more information.\n"); }
+void TryHelp() { WriteText(stderr, Format(_("Try '%s --help' for more information.\n"), kProgramName)); }

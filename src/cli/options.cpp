@@ -2,13 +2,13 @@
 
 #include <getopt.h>
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <limits>
 
 #include "cli/locale_text.h"
 #include "cli/messages.h"
+#include "cli/translation.h"
 #include "text/cp936.h"
 #include "text/number.h"
 #include "version.h"
@@ -48,10 +48,16 @@ ParseOutcome BadUse(const std::string& message) {
 }
 
 // An option's value that is not one it takes: "invalid seed for --seed: 'x'"
-// and what would do.
-ParseOutcome Invalid(const std::string& what, const std::string& option, const char* value,
-                     const std::string& wanted = "") {
-    return BadUse("invalid " + what + " for " + option + ": '" + ShowableInMessages(value) + "'" + wanted);
+// (`what` marked with N_), and `more`: what would do.
+ParseOutcome Invalid(const char* what, const std::string& option, const char* value, const std::string& more = "") {
+    const std::string shown = ShowableInMessages(value);
+    return BadUse(Format(_("invalid %s for %s: '%s'"), _(what), option.c_str(), shown.c_str()) + more);
+}
+
+// " (what would do)" after a message.
+std::string Hint(const std::string& wanted) {
+    // TRANSLATORS: a hint after a message, such as " (a number from 0 to 9)".
+    return Format(_(" (%s)"), wanted.c_str());
 }
 
 std::string Lowercase(std::string_view name) {
@@ -62,104 +68,96 @@ std::string Lowercase(std::string_view name) {
 
 }  // namespace
 
-// printf's formatting into a string.
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char* format, ...) {
-    va_list arguments;
-    va_start(arguments, format);
-    va_list again;
-    va_copy(again, arguments);
-    const int length = std::vsnprintf(nullptr, 0, format, arguments);
-    va_end(arguments);
-    std::string out(length > 0 ? static_cast<std::size_t>(length) : 0, '\0');
-    std::vsnprintf(out.data(), out.size() + 1, format, again);
-    va_end(again);
-    return out;
-}
-
 void PrintHelp() {
-    WriteText(stdout, Format("Usage: %s [OPTION]...\n"
-                             "Write random accounts, one per line ended by CR LF: lowercase letters, then\n"
-                             "Chinese characters, then digits, as the window 账号生成器 makes them.\n"
-                             "\n"
-                             "      --letters N     lowercase letters per account (default: 0)\n"
-                             "      --hanzi N       Chinese characters per account (default: 3)\n"
-                             "      --digits N      digits per account (default: 5)\n"
-                             "  -n, --count N       number of accounts (default: 100)\n"
-                             "      --domain D      append \"@D\" to every account; D holds no line break\n"
-                             "                      and no other control character\n"
-                             "  -o, --output FILE   write to FILE instead of standard output (\"-\" is\n"
-                             "                      standard output). An existing FILE is replaced only\n"
-                             "                      once every line is written, and stays as it was if\n"
-                             "                      anything fails or a signal ends the tool, except\n"
-                             "                      where a replacement would not give the same file\n"
-                             "                      (hard links, an access control list or extended\n"
-                             "                      attributes, an owner or group a new file cannot\n"
-                             "                      get, a folder you cannot write, /dev/fd/N): there\n"
-                             "                      it is written in place, and a failure leaves it\n"
-                             "                      cut short, as the message then says. A file you may\n"
-                             "                      not write is refused; a named pipe is waited on\n"
-                             "                      until a reader opens it\n"
-                             "  -e, --encoding E    gbk (also cp936, windows-936): code page 936 as the\n"
-                             "                      window exports it; or utf-8 (utf8). Without it, a file\n"
-                             "                      or a pipe gets code page 936, and a terminal gets the\n"
-                             "                      character set of the locale, so that it shows the\n"
-                             "                      characters\n"
-                             "  -s, --seed N        read the tick count N at every seeding instead of the\n"
-                             "                      clock: the same command writes the same bytes\n"
-                             "  -u, --unique        every account at most once, in an order keyed by --seed\n"
-                             "                      (or drawn from the system's random source); refused\n"
-                             "                      at once when the format has fewer accounts than asked\n"
-                             "      --offset K      skip the first K accounts of the list (needs --seed):\n"
-                             "                      continues a list made before, without a repeat\n"
-                             "      --shard I/N     write only part I of N near-equal, contiguous parts of\n"
-                             "                      the list (needs --seed); parts 1 to N one after\n"
-                             "                      another are the whole list\n"
-                             "  -j, --jobs N        make the list on N threads (default: one a processor)\n"
-                             "                      with the same bytes; a list without --seed is made on\n"
-                             "                      one thread, since each seeding reads the clock\n"
-                             "      --verify FILE   read FILE (\"-\": standard input) and check it against\n"
-                             "                      the list that the other options describe, instead of\n"
-                             "                      writing it (needs --seed): says how many accounts\n"
-                             "                      were checked, or the first that differs, by its\n"
-                             "                      number in the list and its line in FILE\n"
-                             "  -q, --quiet         no progress bar\n"
-                             "  -h, --help          show this help and exit\n"
-                             "  -V, --version       show the version and exit\n"
-                             "\n"
-                             "Counts, seeds, offsets and shards are whole numbers in ASCII or full-width\n"
-                             "digits; blanks around them are allowed. Counts go from 0 to 2147483647. A\n"
-                             "format of three zero counts is refused. Arguments are read, and messages\n"
-                             "written, in the locale's character set (UTF-8 in the C locale).\n"
-                             "\n"
-                             "Without --unique the accounts are drawn as the window draws them, and may\n"
-                             "repeat: the list repeats itself after at most 8,388,608 accounts, whatever\n"
-                             "the format. Without --seed every seeding reads the clock, so two runs\n"
-                             "started within the same few milliseconds can write the same lines: give\n"
-                             "each run its own --seed, or one --seed and its own --shard. With --unique\n"
-                             "no account comes twice, at any count the format allows, and the same\n"
-                             "--seed gives the same bytes in every version.\n"
-                             "\n"
-                             "A list is the same whatever --jobs says, and --offset and --shard cut it\n"
-                             "where the plain command would have written those lines. A unique list\n"
-                             "refuses an --offset plus --count past the accounts of its format.\n"
-                             "\n"
-                             "A progress bar is shown on standard error when it is a terminal and the\n"
-                             "output is not.\n"
-                             "\n"
-                             "Exit status: 0 done; 1 the output could not be written (a message names it\n"
-                             "and the reason), or with --verify the file is not the list; 2 bad use; 255\n"
-                             "out of memory; 128+N after signal N.\n",
-                             kProgramName));
+    std::string help = Format(_("Usage: %s [OPTION]...\n"), kProgramName);
+    help +=
+        _("Write random accounts, one per line ended by CR LF: lowercase letters, then\n"
+          "Chinese characters, then digits, as the window 账号生成器 makes them.\n"
+          "\n");
+    help +=
+        _("      --letters N     lowercase letters per account (default: 0)\n"
+          "      --hanzi N       Chinese characters per account (default: 3)\n"
+          "      --digits N      digits per account (default: 5)\n"
+          "  -n, --count N       number of accounts (default: 100)\n"
+          "      --domain D      append \"@D\" to every account; D holds no line break\n"
+          "                      and no other control character\n"
+          "  -o, --output FILE   write to FILE instead of standard output (\"-\" is\n"
+          "                      standard output). An existing FILE is replaced only\n"
+          "                      once every line is written, and stays as it was if\n"
+          "                      anything fails or a signal ends the tool, except\n"
+          "                      where a replacement would not give the same file\n"
+          "                      (hard links, an access control list or extended\n"
+          "                      attributes, an owner or group a new file cannot\n"
+          "                      get, a folder you cannot write, /dev/fd/N): there\n"
+          "                      it is written in place, and a failure leaves it\n"
+          "                      cut short, as the message then says. A file you may\n"
+          "                      not write is refused; a named pipe is waited on\n"
+          "                      until a reader opens it\n"
+          "  -e, --encoding E    gbk (also cp936, windows-936): code page 936 as the\n"
+          "                      window exports it; or utf-8 (utf8). Without it, a file\n"
+          "                      or a pipe gets code page 936, and a terminal gets the\n"
+          "                      character set of the locale, so that it shows the\n"
+          "                      characters\n"
+          "  -s, --seed N        read the tick count N at every seeding instead of the\n"
+          "                      clock: the same command writes the same bytes\n"
+          "  -u, --unique        every account at most once, in an order keyed by --seed\n"
+          "                      (or drawn from the system's random source); refused\n"
+          "                      at once when the format has fewer accounts than asked\n"
+          "      --offset K      skip the first K accounts of the list (needs --seed):\n"
+          "                      continues a list made before, without a repeat\n"
+          "      --shard I/N     write only part I of N near-equal, contiguous parts of\n"
+          "                      the list (needs --seed); parts 1 to N one after\n"
+          "                      another are the whole list\n"
+          "  -j, --jobs N        make the list on N threads (default: one a processor)\n"
+          "                      with the same bytes; a list without --seed is made on\n"
+          "                      one thread, since each seeding reads the clock\n"
+          "      --verify FILE   read FILE (\"-\": standard input) and check it against\n"
+          "                      the list that the other options describe, instead of\n"
+          "                      writing it (needs --seed): says how many accounts\n"
+          "                      were checked, or the first that differs, by its\n"
+          "                      number in the list and its line in FILE\n"
+          "  -q, --quiet         no progress bar\n"
+          "  -h, --help          show this help and exit\n"
+          "  -V, --version       show the version and exit\n"
+          "\n");
+    help +=
+        _("Counts, seeds, offsets and shards are whole numbers in ASCII or full-width\n"
+          "digits; blanks around them are allowed. Counts go from 0 to 2147483647. A\n"
+          "format of three zero counts is refused. Arguments are read, and messages\n"
+          "written, in the locale's character set (UTF-8 in the C locale).\n"
+          "\n");
+    help +=
+        _("Without --unique the accounts are drawn as the window draws them, and may\n"
+          "repeat: the list repeats itself after at most 8,388,608 accounts, whatever\n"
+          "the format. Without --seed every seeding reads the clock, so two runs\n"
+          "started within the same few milliseconds can write the same lines: give\n"
+          "each run its own --seed, or one --seed and its own --shard. With --unique\n"
+          "no account comes twice, at any count the format allows, and the same\n"
+          "--seed gives the same bytes in every version.\n"
+          "\n");
+    help +=
+        _("A list is the same whatever --jobs says, and --offset and --shard cut it\n"
+          "where the plain command would have written those lines. A unique list\n"
+          "refuses an --offset plus --count past the accounts of its format.\n"
+          "\n");
+    help +=
+        _("A progress bar is shown on standard error when it is a terminal and the\n"
+          "output is not.\n"
+          "\n");
+    help +=
+        _("Exit status: 0 done; 1 the output could not be written (a message names it\n"
+          "and the reason), or with --verify the file is not the list; 2 bad use; 255\n"
+          "out of memory; 128+N after signal N.\n");
+    WriteText(stdout, help);
 }
 
 void PrintVersion() {
     WriteText(stdout, Format("%s %s\n"
-                             "Copyright (c) 2026 账号生成器开发组\n"
-                             "License: MIT <https://opensource.org/licenses/MIT>\n"
-                             "This is free software: you are free to change and redistribute it.\n"
-                             "There is NO WARRANTY, to the extent permitted by law.\n",
+                             "Copyright (c) 2026 账号生成器开发组\n",
                              kProgramName, kProgramVersion));
+    WriteText(stdout, _("License: MIT <https://opensource.org/licenses/MIT>\n"
+                        "This is free software: you are free to change and redistribute it.\n"
+                        "There is NO WARRANTY, to the extent permitted by law.\n"));
 }
 
 std::optional<std::uint64_t> ParseWholeNumber(std::string_view utf8, std::uint64_t largest) {
@@ -215,14 +213,14 @@ std::optional<Encoding> EncodingOfCharacterSet(std::string_view characterSet) {
 
 std::optional<std::string> DomainProblem(std::string_view utf8) {
     const std::optional<Text> text = TextFromUtf8Strict(utf8);
-    if (!text) return std::string("text that is not UTF-8");
+    if (!text) return std::string(_("text that is not UTF-8"));
     for (const char16_t c : DecodeCp936(text->view())) {
         const bool lineBreak = c == u'\n' || c == u'\r' || c == u'\u0085' || c == u'\u2028' || c == u'\u2029';
         const bool control = c < 0x20 || (c >= 0x7F && c <= 0x9F);  // general category Cc
         if (lineBreak || control) {
             char code[16];
             std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
-            return std::string(lineBreak ? "a line break" : "a control character") + " (" + code + ")";
+            return Format(lineBreak ? _("a line break (%s)") : _("a control character (%s)"), code);
         }
     }
     return std::nullopt;
@@ -230,14 +228,14 @@ std::optional<std::string> DomainProblem(std::string_view utf8) {
 
 ParseOutcome ParseCommandLine(int argc, char** argv, CliOptions& options) {
     for (int i = 1; i < argc; ++i) {
-        if (!TextFromUtf8Strict(argv[i])) return BadUse("argument " + std::to_string(i) + " is not valid UTF-8");
+        if (!TextFromUtf8Strict(argv[i])) return BadUse(Format(_("argument %d is not valid UTF-8"), i));
     }
     opterr = 0;
     optind = 1;
     auto count = [](const char* option, const char* text, std::int32_t& into) {
         const std::optional<std::int32_t> value = ParseCount(text);
         if (!value) {
-            Invalid("count", option, text);
+            Invalid(N_("count"), option, text);
             return false;
         }
         into = *value;
@@ -265,7 +263,7 @@ ParseOutcome ParseCommandLine(int argc, char** argv, CliOptions& options) {
             break;
         case kDomain:
             if (const auto problem = DomainProblem(optarg)) {
-                return BadUse("invalid domain for " + name + ": it holds " + *problem);
+                return BadUse(Format(_("invalid domain for %s: it holds %s"), name.c_str(), problem->c_str()));
             }
             options.domain = optarg;
             break;
@@ -273,7 +271,7 @@ ParseOutcome ParseCommandLine(int argc, char** argv, CliOptions& options) {
             if (std::strcmp(optarg, "-") == 0) {
                 options.output.reset();
             } else if (!*optarg) {
-                return Invalid("file name", name, optarg);
+                return Invalid(N_("file name"), name, optarg);
             } else {
                 options.output = optarg;
             }
@@ -281,14 +279,14 @@ ParseOutcome ParseCommandLine(int argc, char** argv, CliOptions& options) {
         case 'e':
             options.encoding = ParseEncoding(optarg);
             if (!options.encoding) {
-                return Invalid("encoding", name, optarg,
-                               "\nValid encodings are: gbk (cp936, windows-936), utf-8 (utf8)");
+                return Invalid(N_("encoding"), name, optarg,
+                               std::string("\n") + _("Valid encodings are: gbk (cp936, windows-936), utf-8 (utf8)"));
             }
             break;
         case 's': {
             const auto seed = ParseWholeNumber(optarg, 4294967295u);
             if (!seed) {
-                return Invalid("seed", name, optarg, " (a number from 0 to 4294967295)");
+                return Invalid(N_("seed"), name, optarg, Hint(_("a number from 0 to 4294967295")));
             }
             options.seed = static_cast<std::uint32_t>(*seed);
             break;
@@ -296,26 +294,25 @@ ParseOutcome ParseCommandLine(int argc, char** argv, CliOptions& options) {
         case kOffset:
             options.offset = ParseWholeNumber(optarg, std::numeric_limits<std::uint64_t>::max());
             if (!options.offset) {
-                return Invalid("offset", name, optarg, " (a number from 0 to 18446744073709551615)");
+                return Invalid(N_("offset"), name, optarg, Hint(_("a number from 0 to 18446744073709551615")));
             }
             break;
         case kShard:
             options.shard = ParseShard(optarg);
             if (!options.shard) {
-                return Invalid("shard", name, optarg, " (I/N, whole numbers, 1 <= I <= N)");
+                return Invalid(N_("shard"), name, optarg, Hint(_("I/N, whole numbers, 1 <= I <= N")));
             }
             break;
         case 'j': {
             const auto jobs = ParseWholeNumber(optarg, kMostJobs);
             if (!jobs || *jobs == 0) {
-                return Invalid("number of jobs", name, optarg,
-                               " (a number from 1 to " + std::to_string(kMostJobs) + ")");
+                return Invalid(N_("number of jobs"), name, optarg, Hint(Format(_("a number from 1 to %u"), kMostJobs)));
             }
             options.jobs = static_cast<unsigned>(*jobs);
             break;
         }
         case kVerify:
-            if (!*optarg) return Invalid("file name", name, optarg);
+            if (!*optarg) return Invalid(N_("file name"), name, optarg);
             options.verify = optarg;
             break;
         case 'u': options.unique = true; break;
@@ -333,22 +330,25 @@ ParseOutcome ParseCommandLine(int argc, char** argv, CliOptions& options) {
             const std::string shown =
                 ShowableInMessages(longOption ? std::string(word, std::strcspn(word, "=")) : letter);
             if (option == ':') {
-                return BadUse(longOption ? "option '" + shown + "' requires an argument"
-                                         : "option requires an argument -- '" + shown + "'");
+                return BadUse(Format(
+                    longOption ? _("option '%s' requires an argument") : _("option requires an argument -- '%s'"),
+                    shown.c_str()));
             }
             // An option that takes no argument, given one ("--help=3"): known,
             // so optopt holds its value.
             for (const struct option* known = kOptions; known->name; ++known) {
                 if (known->has_arg == no_argument && known->val == optopt) {
-                    return BadUse(std::string("option '--") + known->name + "' doesn't allow an argument");
+                    return BadUse(Format(_("option '--%s' doesn't allow an argument"), known->name));
                 }
             }
-            return BadUse(longOption ? "unrecognized or ambiguous option '" + shown + "'"
-                                     : "invalid option -- '" + shown + "'");
+            return BadUse(Format(longOption ? _("unrecognized or ambiguous option '%s'") : _("invalid option -- '%s'"),
+                                 shown.c_str()));
         }
-        default: return BadUse("unrecognized option");
+        default: return BadUse(_("unrecognized option"));
         }
     }
-    if (optind < argc) return BadUse("unexpected argument '" + ShowableInMessages(argv[optind]) + "'");
+    if (optind < argc) {
+        return BadUse(Format(_("unexpected argument '%s'"), ShowableInMessages(argv[optind]).c_str()));
+    }
     return ParseOutcome::Run;
 }

@@ -7,6 +7,7 @@
 
 #include "cli/list_check.h"
 #include "cli/locale_text.h"
+#include "cli/translation.h"
 #include "text/cp936.h"
 
 Output::Output(std::optional<std::string> path, std::string shownName)
@@ -34,15 +35,14 @@ int Output::Open() {
 
 bool Output::IsTerminal() const { return path_ ? file_.IsTerminal() : isatty(STDOUT_FILENO) == 1; }
 
-std::string Output::Where() const {
-    return path_ ? "'" + ShowableInMessages(shownName_) + "'" : std::string("standard output");
-}
+std::string Output::Where() const { return path_ ? Quoted(shownName_) : std::string(_("standard output")); }
 
 std::string Output::Describe(int error) const {
-    std::string message = "cannot write " + Where() + ": ";
-    message += fileFailure_.target == TargetKind::Socket ? "it is a socket, which cannot be written as a file"
-                                                         : strerrordesc_np(error);
-    if (!fileFailure_.oldFileIntact) message += "; it was being written in place, so its old content is gone";
+    const std::string reason = fileFailure_.target == TargetKind::Socket
+                                   ? _("it is a socket, which cannot be written as a file")
+                                   : Reason(error);
+    std::string message = Format(_("cannot write %s: %s"), Where().c_str(), reason.c_str());
+    if (!fileFailure_.oldFileIntact) message += _("; it was being written in place, so its old content is gone");
     return message;
 }
 

@@ -12,6 +12,7 @@
 #include "cli/messages.h"
 #include "cli/output.h"
 #include "cli/progress.h"
+#include "cli/translation.h"
 #include "text/cp936.h"
 
 namespace {
@@ -54,7 +55,7 @@ std::string Showable(std::string_view bytes, Encoding encoding) {
 // A line as the message shows it: without its line end when it has one.
 std::string ShownLine(std::string_view line, Encoding encoding) {
     if (line.size() >= 2 && line.substr(line.size() - 2) == "\r\n") line.remove_suffix(2);
-    return "'" + Showable(line, encoding) + "'";
+    return Format(_("'%s'"), Showable(line, encoding).c_str());
 }
 
 // The first `bytes` bytes of `text`, cut before a character that would not
@@ -89,17 +90,19 @@ std::string DescribeDifference(const ListComparer& comparer, const ListPlan& pla
     const std::uint64_t lineBytes = LineBytes(plan);
     const std::uint64_t line = comparer.at() / lineBytes;         // counted from 0 in the file
     const std::uint64_t into = comparer.at() - line * lineBytes;  // bytes of it that agree
-    const std::string where = file + " differs from the list at account " + Number(plan.first + line + 1) + " (line " +
-                              Number(line + 1) + " of the file)";
+    const std::string account = Number(plan.first + line + 1), fileLine = Number(line + 1);
     if (lineBytes <= kWholeLineShown) {
         const std::string expected = MakeLine(plan, plan.first + line);
         const std::string found = FoundLine(expected, static_cast<std::size_t>(into), comparer.found());
-        return where + ": expected " + ShownLine(expected, plan.encoding) + ", found " +
-               ShownLine(found, plan.encoding);
+        return Format(_("%s differs from the list at account %s (line %s of the file): expected %s, found %s"),
+                      file.c_str(), account.c_str(), fileLine.c_str(), ShownLine(expected, plan.encoding).c_str(),
+                      ShownLine(found, plan.encoding).c_str());
     }
-    return where + ", " + Number(into) + " bytes into it: expected " +
-           ShownLine(Part(comparer.expected(), kPartShown, plan.encoding), plan.encoding) + "..., found " +
-           ShownLine(Part(comparer.found(), kPartShown, plan.encoding), plan.encoding) + "...";
+    return Format(_("%s differs from the list at account %s (line %s of the file), %s bytes into it: "
+                    "expected %s..., found %s..."),
+                  file.c_str(), account.c_str(), fileLine.c_str(), Number(into).c_str(),
+                  ShownLine(Part(comparer.expected(), kPartShown, plan.encoding), plan.encoding).c_str(),
+                  ShownLine(Part(comparer.found(), kPartShown, plan.encoding), plan.encoding).c_str());
 }
 
 std::string DescribeEarlyEnd(const ListComparer& comparer, const ListPlan& plan, const std::string& file) {
@@ -107,36 +110,40 @@ std::string DescribeEarlyEnd(const ListComparer& comparer, const ListPlan& plan,
     const std::uint64_t whole = comparer.at() / lineBytes;
     const std::uint64_t into = comparer.at() - whole * lineBytes;
     if (into) {
-        return file + " ends inside account " + Number(plan.first + whole + 1) + " (line " + Number(whole + 1) +
-               " of the file), after " + Number(into) + " of its " + Number(lineBytes) + " bytes";
+        return Format(_("%s ends inside account %s (line %s of the file), after %s of its %s bytes"), file.c_str(),
+                      Number(plan.first + whole + 1).c_str(), Number(whole + 1).c_str(), Number(into).c_str(),
+                      Number(lineBytes).c_str());
     }
     const std::uint64_t missing = plan.count - whole;
-    return file + " is short by " + Number(missing) + (missing == 1 ? " account" : " accounts") + ": it ends after " +
-           Number(whole) + " of the " + Number(plan.count) + " (accounts " + Number(plan.first + whole + 1) + " to " +
-           Number(plan.first + plan.count) + " are missing)";
+    return Format(P_("%s is short by %s account: it ends after %s of the %s (accounts %s to %s are missing)",
+                     "%s is short by %s accounts: it ends after %s of the %s (accounts %s to %s are missing)", missing),
+                  file.c_str(), Number(missing).c_str(), Number(whole).c_str(), Number(plan.count).c_str(),
+                  Number(plan.first + whole + 1).c_str(), Number(plan.first + plan.count).c_str());
 }
 
 std::string DescribeLongFile(const ListComparer& comparer, const ListPlan& plan, const std::string& file) {
     const std::uint64_t lineBytes = LineBytes(plan);
     const std::uint64_t accounts = comparer.extra() / lineBytes, bytes = comparer.extra() % lineBytes;
-    std::string more = accounts ? Number(accounts) + (accounts == 1 ? " account" : " accounts") : std::string();
-    if (accounts && bytes) more += " and ";
-    if (bytes) more += Number(bytes) + (bytes == 1 ? " byte" : " bytes");
-    return file + " is long by " + more + ": it goes on after the list's last account (account " +
-           Number(plan.first + plan.count) + ", line " + Number(plan.count) + " of the file) with " +
-           ShownLine(Part(comparer.found(), kPartShown, plan.encoding), plan.encoding);
+    const std::string accountsMore = Format(P_("%s account", "%s accounts", accounts), Number(accounts).c_str());
+    const std::string bytesMore = Format(P_("%s byte", "%s bytes", bytes), Number(bytes).c_str());
+    const std::string more = !bytes      ? accountsMore
+                             : !accounts ? bytesMore
+                                         : Format(_("%s and %s"), accountsMore.c_str(), bytesMore.c_str());
+    return Format(_("%s is long by %s: it goes on after the list's last account (account %s, line %s of the file) "
+                    "with %s"),
+                  file.c_str(), more.c_str(), Number(plan.first + plan.count).c_str(), Number(plan.count).c_str(),
+                  ShownLine(Part(comparer.found(), kPartShown, plan.encoding), plan.encoding).c_str());
 }
 
 }  // namespace
 
 int VerifyList(const CliOptions& options, const ListPlan& plan) {
     const bool standardInput = *options.verify == "-";
-    const std::string file =
-        standardInput ? std::string("standard input") : "'" + ShowableInMessages(*options.verify) + "'";
+    const std::string file = standardInput ? std::string(_("standard input")) : Quoted(*options.verify);
     int fd = STDIN_FILENO;
     if (!standardInput) {
         fd = open(FileNameFromUtf8(*options.verify).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-        if (fd < 0) return Fail("cannot read " + file + ": " + strerrordesc_np(errno), kNotTheList);
+        if (fd < 0) return Fail(Format(_("cannot read %s: %s"), file.c_str(), Reason(errno).c_str()), kNotTheList);
     }
     ListComparer comparer(fd);
     int error = 0;
@@ -154,10 +161,12 @@ int VerifyList(const CliOptions& options, const ListPlan& plan) {
     case ListComparer::Verdict::EndsEarly: return Fail(DescribeEarlyEnd(comparer, plan, file), kNotTheList);
     case ListComparer::Verdict::GoesOn: return Fail(DescribeLongFile(comparer, plan, file), kNotTheList);
     case ListComparer::Verdict::Unreadable:
-        return Fail("cannot read " + file + ": " + strerrordesc_np(comparer.error()), kNotTheList);
+        return Fail(Format(_("cannot read %s: %s"), file.c_str(), Reason(comparer.error()).c_str()), kNotTheList);
     }
-    if (error) return Fail("cannot check " + file + ": " + strerrordesc_np(error), kNotTheList);
-    WriteText(stdout, (standardInput ? file : ShowableInMessages(*options.verify)) + ": " + Number(plan.count) +
-                          (plan.count == 1 ? " account" : " accounts") + " checked, all as described\n");
+    if (error) return Fail(Format(_("cannot check %s: %s"), file.c_str(), Reason(error).c_str()), kNotTheList);
+    const std::string name = standardInput ? file : ShowableInMessages(*options.verify);
+    WriteText(stdout, Format(P_("%s: %s account checked, all as described\n",
+                                "%s: %s accounts checked, all as described\n", plan.count),
+                             name.c_str(), Number(plan.count).c_str()));
     return kDone;
 }

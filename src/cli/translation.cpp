@@ -1,0 +1,65 @@
+#include "cli/translation.h"
+
+#include <libintl.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "text/cp936.h"
+
+namespace {
+
+constexpr const char kTextDomain[] = "account-generator-cli";
+
+// The catalogues: in the build folder, a "locale" folder beside the program;
+// installed, the system's (LOCALEDIR, set when building).
+std::string CatalogueFolder() {
+    char program[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", program, sizeof program - 1);
+    if (length > 0) {
+        std::string beside(program, static_cast<std::size_t>(length));
+        beside = beside.substr(0, beside.rfind('/') + 1) + "locale";
+        struct stat folder {};
+        if (stat(beside.c_str(), &folder) == 0 && S_ISDIR(folder.st_mode)) return beside;
+    }
+    return ACCOUNT_GENERATOR_LOCALEDIR;
+}
+
+}  // namespace
+
+void StartTranslations() {
+    bindtextdomain(kTextDomain, CatalogueFolder().c_str());
+    bind_textdomain_codeset(kTextDomain, "UTF-8");
+    // The C library's own messages (strerror) in UTF-8 too.
+    bind_textdomain_codeset("libc", "UTF-8");
+}
+
+const char* Translate(const char* message) { return dgettext(kTextDomain, message); }
+
+const char* TranslatePlural(const char* one, const char* many, unsigned long long n) {
+    return dngettext(kTextDomain, one, many, static_cast<unsigned long>(n));
+}
+
+std::string Reason(int error) { return strerror(error); }
+
+std::string Quoted(const std::string& utf8) {
+    // TRANSLATORS: the quotes around a file's name.
+    return Format(_("'%s'"), ShowableInMessages(utf8).c_str());
+}
+
+std::string Format(const char* format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    va_list again;
+    va_copy(again, arguments);
+    const int length = std::vsnprintf(nullptr, 0, format, arguments);
+    va_end(arguments);
+    std::string out(length > 0 ? static_cast<std::size_t>(length) : 0, '\0');
+    std::vsnprintf(out.data(), out.size() + 1, format, again);
+    va_end(again);
+    return out;
+}
