@@ -15,8 +15,25 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 source "$(dirname "${BASH_SOURCE[0]}")/await.sh"
 # The server has said which display it took, or has ended.
 display_known() { [ -s "$work/display" ] || ! running "$1"; }
-# The window manager has announced itself and manages the window WINDOW.
-wm_manages() { xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -qiw "$1"; }
+# The window manager has announced itself.
+wm_announced() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+# A probe window, shown for half a minute: whether the window manager took it
+# up meanwhile.
+wm_manages_a_probe() {
+    xmessage -title wm-probe -timeout 30 probe >/dev/null 2>&1 &
+    local probe=$! id=""
+    while running "$probe"; do
+        id=$(xdotool search --name '^wm-probe$' 2>/dev/null | head -n 1)
+        if [ -n "$id" ] && xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -qiw "$(printf '0x%x' "$id")"; then
+            kill "$probe" 2>/dev/null
+            wait "$probe" 2>/dev/null
+            return 0
+        fi
+        sleep 0.05
+    done
+    wait "$probe" 2>/dev/null
+    return 1
+}
 
 start_x_server() {
     # The server picks a free display itself and says which.
@@ -34,16 +51,11 @@ start_x_server() {
     if [ "${1:-}" = with-window-manager ]; then
         openbox >"$work/openbox.log" 2>&1 &
         pids+=($!)
+        await wm_announced || fail "openbox did not start: $(cat "$work/openbox.log")"
         # openbox announces itself a moment before it manages windows: a
-        # window of its own shows when it does.
-        xmessage -title wm-probe "probe" >/dev/null 2>&1 &
-        local probe=$!
-        pids+=("$probe")
-        local id=""
-        probe_window() { id=$(xdotool search --name '^wm-probe$' 2>/dev/null | head -n 1); [ -n "$id" ]; }
-        await probe_window || fail "no probe window"
-        await wm_manages "$(printf '0x%x' "$id")" || fail "openbox does not manage windows: $(cat "$work/openbox.log")"
-        kill "$probe" 2>/dev/null || true
+        # probe window shows when it does. A window mapped in that moment
+        # may stay unmanaged, so a probe that is not taken up is shown anew.
+        await wm_manages_a_probe || fail "openbox does not manage windows: $(cat "$work/openbox.log")"
         echo "# openbox manages windows"
     fi
 }
