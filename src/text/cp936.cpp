@@ -75,6 +75,8 @@ std::size_t PutUtf16(char32_t codePoint, char16_t* out) {
     return 2;
 }
 
+}  // namespace
+
 void AppendUtf8(std::string& out, char32_t c) {
     if (c >= 0xD800 && c < 0xE000) c = kReplacement;  // a lone surrogate has no UTF-8 form
     if (c < 0x80) {
@@ -94,12 +96,6 @@ void AppendUtf8(std::string& out, char32_t c) {
     }
 }
 
-// The code point of the well-formed UTF-8 sequence at the start of `utf8`,
-// and its length; nothing when the sequence there is malformed.
-struct Utf8Sequence {
-    char32_t codePoint;
-    std::size_t length;
-};
 std::optional<Utf8Sequence> ReadUtf8(std::string_view utf8) {
     const unsigned b0 = static_cast<unsigned char>(utf8[0]);
     if (b0 < 0x80) return Utf8Sequence{b0, 1};
@@ -129,6 +125,8 @@ std::optional<Utf8Sequence> ReadUtf8(std::string_view utf8) {
     }
     return Utf8Sequence{c, length};
 }
+
+namespace {
 
 // UTF-8 to UTF-16. Strict: nothing when malformed. Lossy: each byte that
 // starts no well-formed sequence becomes U+FFFD.
@@ -291,4 +289,13 @@ std::string ShowableInMessages(std::string_view utf8) {
         at += length;
     }
     return out;
+}
+
+std::optional<std::string> CharacterInCp936(char32_t c) {
+    if (c >= 0xD800 && c < 0xE000) return std::nullopt;
+    char16_t units[2];
+    const std::size_t length = PutUtf16(c, units);
+    const Text bytes = EncodeCp936(std::u16string_view(units, length));
+    if (FindUnsavable(bytes.view())) return std::nullopt;
+    return std::string(bytes.view());
 }

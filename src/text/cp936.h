@@ -49,6 +49,18 @@ std::optional<Text> TextFromUtf8Strict(std::string_view utf8);
 Text TextFromUtf8Lossy(std::string_view utf8);
 
 std::string Cp936ToUtf8(std::string_view bytes);
+
+// The code point of the well-formed UTF-8 sequence at the start of `utf8`
+// (which must not be empty), and its length; nothing when it is malformed.
+struct Utf8Sequence {
+    char32_t codePoint;
+    std::size_t length;
+};
+std::optional<Utf8Sequence> ReadUtf8(std::string_view utf8);
+// A code point in UTF-8 at the end of `out` (a surrogate as U+FFFD).
+void AppendUtf8(std::string& out, char32_t c);
+// The bytes of one character in code page 936; nothing when it has none.
+std::optional<std::string> CharacterInCp936(char32_t c);
 // Characters that a message must never show as they are: the control
 // characters (general category Cc) and the bidirectional formatting
 // characters, which would act on the terminal or turn the message around.
