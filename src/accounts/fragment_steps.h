@@ -19,6 +19,22 @@ inline unsigned char HanziByte() {
     return static_cast<unsigned char>(256 - RandomInFixedRange<256 - kHanziLastByte, 256 - kHanziFirstByte>());
 }
 
+// One character of each kind, as the window draws it.
+template <class Out>
+void DrawLetter(Out& out) {
+    out.AppendByte(static_cast<char>(RandomInFixedRange<97, 122>()));
+}
+template <class Out>
+void DrawHanzi(Out& out) {
+    const unsigned char lead = HanziByte();  // drawn before the trail byte
+    const unsigned char trail = HanziByte();
+    out.AppendHanzi(lead, trail);
+}
+template <class Out>
+void DrawDigit(Out& out) {
+    out.AppendByte(static_cast<char>('0' + RandomInFixedRange<1, 10>() - 1));
+}
+
 // The frame: one seeding, then for each character its step and one pump.
 template <class Out, class Pump, class Step>
 bool GenerateFragment(std::int32_t count, Out& out, Pump&& pump, Step step) {
@@ -32,21 +48,15 @@ bool GenerateFragment(std::int32_t count, Out& out, Pump&& pump, Step step) {
 
 template <class Out, class Pump>
 bool GenerateLetters(std::int32_t count, Out& out, Pump&& pump) {
-    return GenerateFragment(count, out, pump,
-                            [](Out& to) { to.AppendByte(static_cast<char>(RandomInFixedRange<97, 122>())); });
+    return GenerateFragment(count, out, pump, [](Out& to) { DrawLetter(to); });
 }
 
 template <class Out, class Pump>
 bool GenerateHanzi(std::int32_t count, Out& out, Pump&& pump) {
-    return GenerateFragment(count, out, pump, [](Out& to) {
-        const unsigned char lead = HanziByte();  // drawn before the trail byte
-        const unsigned char trail = HanziByte();
-        to.AppendHanzi(lead, trail);
-    });
+    return GenerateFragment(count, out, pump, [](Out& to) { DrawHanzi(to); });
 }
 
 template <class Out, class Pump>
 bool GenerateDigits(std::int32_t count, Out& out, Pump&& pump) {
-    return GenerateFragment(count, out, pump,
-                            [](Out& to) { to.AppendByte(static_cast<char>('0' + RandomInFixedRange<1, 10>() - 1)); });
+    return GenerateFragment(count, out, pump, [](Out& to) { DrawDigit(to); });
 }
