@@ -7,6 +7,7 @@
 # the plainest C writer of the same lines, built here, beside what two such
 # writers at once show the processors to give); --offset 4 * 10^18
 # writing within 0.1 s; --verify about as fast as writing, in under 16 MB;
+# the default format spelt as a pattern at least 0.9 times the counts' rate;
 # beside the plain mode as it was before
 # (bench/cli_first_version.cpp) and Python Faker.
 # Usage: bench/cli.sh BUILD_FOLDER
@@ -57,6 +58,24 @@ target("--seed at least 15,000,000 accounts/s", rates["--seed"] >= 15e6, f"{rate
 target("clock at least 8,000,000 accounts/s", rates["clock"] >= 8e6, f"{rates['clock']:,.0f}/s")
 target("--unique at least half the plain rate", rates["--unique --seed"] >= rates["--seed"] / 2,
        f"{rates['--unique --seed'] / rates['--seed']:.2f} of it")
+
+# The default format spelt as a pattern against the counts, round by round.
+spelt = "[a-z]{0}\\h{3}\\d{5}"
+for label, extra in [("--seed", ["--seed", "1"]), ("--unique --seed", ["--unique", "--seed", "1"])]:
+    counts_run, pattern_run, most = [], [], 0.0
+    for _ in range(5):
+        seconds, peak = run([cli, "--count", str(count), "-q", "-j", "1", "--output", f"{work}/cli.txt", *extra],
+                            f"{work}/cli.txt")
+        counts_run.append(seconds)
+        seconds, peak = run([cli, "--count", str(count), "-q", "-j", "1", "-p", spelt, "--output",
+                             f"{work}/cli.txt", *extra], f"{work}/cli.txt")
+        pattern_run.append(seconds)
+        most = max(most, peak)
+    ratio = min(counts_run) / min(pattern_run)
+    print(f"account-generator-cli {label} -p '{spelt}': {count / min(pattern_run):,.0f} accounts/s, "
+          f"the counts {count / min(counts_run):,.0f}; peak memory {most:.1f} MB")
+    target(f"{label} the pattern of the default format at least 0.9 times the counts' rate", ratio >= 0.9,
+           f"{ratio:.2f} times")
 seconds, _ = run([cli, "--letters", "4", "--hanzi", "0", "--digits", "0", "--count", "456976", "--unique", "-q",
                   "--output", f"{work}/full.txt"])
 print(f"account-generator-cli --unique at the full capacity of --letters 4: 456,976 accounts in {seconds:.3f} s")

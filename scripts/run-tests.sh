@@ -89,8 +89,13 @@ if step "build: the fuzz target (clang)" "$FUZZ_BUILD/logs/build.log" \
         "$FUZZ_BUILD/tests/fuzz/fuzz_text" -max_total_time="$FUZZ_SECONDS" -max_len=256 \
         -artifact_prefix="$FUZZ_BUILD/crashes/" "$FUZZ_BUILD/corpus" tests/fuzz/seeds
     runs=$(grep -oE 'Done [0-9]+ runs' "$FUZZ_BUILD/logs/fuzz.log" | grep -oE '[0-9]+' || echo 0)
+    mkdir -p "$FUZZ_BUILD/pattern-corpus"
+    step "fuzz: the pattern parser for $FUZZ_SECONDS s" "$FUZZ_BUILD/logs/fuzz-pattern.log" \
+        "$FUZZ_BUILD/tests/fuzz/fuzz_pattern" -max_total_time="$FUZZ_SECONDS" -max_len=128 \
+        -artifact_prefix="$FUZZ_BUILD/crashes/" "$FUZZ_BUILD/pattern-corpus" tests/fuzz/pattern_seeds
+    pattern_runs=$(grep -oE 'Done [0-9]+ runs' "$FUZZ_BUILD/logs/fuzz-pattern.log" | grep -oE '[0-9]+' || echo 0)
     crashes=$(find "$FUZZ_BUILD/crashes" -type f | wc -l)
-    summary+=("fuzzer        $(grouped "$runs") runs in $FUZZ_SECONDS s, $crashes crashes")
+    summary+=("fuzzer        $(grouped "$runs") runs of the text conversions and $(grouped "$pattern_runs") of the pattern parser, $FUZZ_SECONDS s each, $crashes crashes")
 else
     summary+=("fuzzer        not run: the build failed")
 fi

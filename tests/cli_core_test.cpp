@@ -1,6 +1,6 @@
 // The command-line tool's own rules: strict counts, the encodings it takes,
-// the domains it refuses, the order --unique writes, and how --verify holds
-// a file against the list.
+// the domains it refuses, the patterns it reads, the order --unique writes,
+// and how --verify holds a file against the list.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -9,9 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "cli/account_shape.h"
 #include "cli/list_check.h"
 #include "cli/options.h"
+#include "cli/pattern.h"
 #include "cli/unique_order.h"
+#include "text/cp936.h"
 
 namespace {
 
@@ -134,6 +137,7 @@ TEST(DomainProblem, NoLineBreakAndNoControlCharacter) {
 struct Collect {
     std::string line;
     void AppendByte(char byte) { line += byte; }
+    void Append(std::string_view bytes) { line += bytes; }
     void AppendHanzi(unsigned char lead, unsigned char trail) {
         line += static_cast<char>(lead);
         line += static_cast<char>(trail);
@@ -142,14 +146,9 @@ struct Collect {
 
 // The same, handing out room as the line buffers of the tool do.
 struct CollectIntoRoom : Collect {
-    static constexpr std::size_t kHanziBytes = 2;
     char* Take(std::size_t bytes) {
         line.resize(line.size() + bytes);
         return &line[line.size() - bytes];
-    }
-    void PutHanzi(char* to, std::uint32_t v) {
-        to[0] = static_cast<char>(HanziLead(v));
-        to[1] = static_cast<char>(HanziTrail(v));
     }
 };
 
@@ -348,6 +347,175 @@ TEST(ListComparer, FindsWhereTheFileFirstPartsFromTheList) {
                 EXPECT_EQ(comparer.expected().substr(0, 1), list.substr(c.at, 1)) << c.name;
             }
         }
+    }
+}
+
+// A pattern in a few words: each element as L'x' (a literal), C26 (a class
+// of 26), H (the window's Chinese characters), then its count.
+std::string Summary(const Pattern& pattern) {
+    std::string out;
+    for (const PatternElement& e : pattern.elements) {
+        if (!out.empty()) out += ' ';
+        if (e.characters.IsWindowHanzi() && e.isClass) {
+            out += "H";
+        } else if (e.isClass) {
+            out += "C" + std::to_string(e.characters.Size());
+        } else {
+            std::string utf8;
+            AppendUtf8(utf8, e.literal);
+            out += "L'" + utf8 + "'";
+        }
+        if (e.least != 1 || e.most != 1) {
+            out += "{" + std::to_string(e.least) + (e.Varies() ? "," + std::to_string(e.most) : "") + "}";
+        }
+    }
+    return out;
+}
+
+TEST(Pattern, ReadsWhatItSays) {
+    struct Case {
+        const char* pattern;
+        const char* summary;
+    } cases[] = {
+        {"qa_[a-z]{3}", "L'q' L'a' L'_' C26{3}"},
+        {"[A-Z0-9_]{2,4}", "C37{2,4}"},
+        {"[张王李]\\h{2}", "C3 H{2}"},
+        {"\\d{0,8}x?", "C10{0,8} L'x'{0,1}"},
+        {"[a-cb-d]", "C4"},     // each character once
+        {"[aaa]", "C1"},        // however often it is named
+        {"[\\d\\h]", "C1859"},  // the digits and the window's characters, in a class
+        {"\\[\\]\\{\\}\\?\\\\", "L'[' L']' L'{' L'}' L'?' L'\\'"},
+        {"[-a-]", "C2"},  // a '-' at either end is itself
+        {"[\\-\\]]", "C2"},
+        {"a{0}", "L'a'{0}"},
+        {"张-章", "L'张' L'-' L'章'"},  // a '-' outside a class is itself
+        {"[一-龥]", "C20902"},
+    };
+    for (const Case& c : cases) {
+        const auto parsed = ParsePattern(c.pattern);
+        ASSERT_TRUE(std::holds_alternative<Pattern>(parsed)) << c.pattern;
+        EXPECT_EQ(Summary(std::get<Pattern>(parsed)), c.summary) << c.pattern;
+    }
+    EXPECT_EQ(Summary(Pattern::FromCounts(3, 2, 4)), "C26{3} H{2} C10{4}");
+}
+
+TEST(Pattern, RefusesWhatItCannotTakeAndSaysWhere) {
+    struct Case {
+        const char* pattern;
+        PatternError error;
+        std::size_t position;  // in characters, from 1
+    } cases[] = {
+        {"", PatternError::Empty, 1},
+        {"ab[cd", PatternError::UnclosedClass, 3},
+        {"a[]", PatternError::EmptyClass, 2},
+        {"[z-a]", PatternError::ReversedRange, 2},
+        {"x{3", PatternError::UnclosedCount, 2},
+        {"x{3,}", PatternError::BadCount, 2},
+        {"x{a}", PatternError::BadCount, 2},
+        {"x{2147483648}", PatternError::BadCount, 2},
+        {"x{5,2}", PatternError::ReversedCount, 2},
+        {"{2}", PatternError::NothingToRepeat, 1},
+        {"?", PatternError::NothingToRepeat, 1},
+        {"a{2}{3}", PatternError::NothingToRepeat, 5},
+        {"a??", PatternError::NothingToRepeat, 3},
+        {"(a)", PatternError::Unsupported, 1},
+        {"a|b", PatternError::Unsupported, 2},
+        {"a*", PatternError::Unsupported, 2},
+        {"a+", PatternError::Unsupported, 2},
+        {"a.b", PatternError::Unsupported, 2},
+        {"[^a]", PatternError::Unsupported, 2},
+        {"a]", PatternError::Unsupported, 2},
+        {"\\w", PatternError::UnknownEscape, 2},
+        {"[a\\n]", PatternError::UnknownEscape, 4},
+        {"ab\\", PatternError::TrailingBackslash, 3},
+        {"a\tb", PatternError::ControlCharacter, 2},
+        {"a\xe2\x80\xa8", PatternError::ControlCharacter, 2},  // U+2028, a line separator
+        {"[ -\xc2\x85]", PatternError::ControlCharacter, 4},   // a range up to U+0085
+        {"[~-\xc2\xa1]", PatternError::ControlCharacter, 2},   // a range over U+007F..U+009F
+        {"a\xff", PatternError::NotUtf8, 2},
+        {"\\h{2147483647}\\d{2147483647}[a-z]{2147483647}x", PatternError::TooLong, 46},
+    };
+    for (const Case& c : cases) {
+        const auto parsed = ParsePattern(c.pattern);
+        ASSERT_TRUE(std::holds_alternative<PatternProblem>(parsed)) << c.pattern;
+        const PatternProblem& problem = std::get<PatternProblem>(parsed);
+        EXPECT_EQ(problem.error, c.error) << c.pattern;
+        EXPECT_EQ(problem.position, c.position) << c.pattern;
+    }
+}
+
+UniqueOrder UniqueOrderOf(const char* pattern, std::uint32_t seed, Encoding encoding = Encoding::Utf8) {
+    return UniqueOrder(std::get<AccountShape>(MakeShape(std::get<Pattern>(ParsePattern(pattern)), encoding)),
+                       UniqueOrder::KeyFromSeed(seed));
+}
+
+TEST(UniqueOrder, APatternsWholeSpaceExactlyOnce) {
+    struct Case {
+        const char* pattern;
+        std::vector<std::string> accounts;  // sorted
+    } cases[] = {
+        {"x[ab]{0,2}", {"x", "xa", "xaa", "xab", "xb", "xba", "xbb"}},
+        {"-{1,3}[01]", {"---0", "---1", "--0", "--1", "-0", "-1"}},
+        {"[张李]9?", {"张", "张9", "李", "李9"}},
+        {"a[b]c", {"abc"}},  // a class of one character takes no place
+    };
+    for (const Case& c : cases) {
+        for (const std::uint32_t seed : {0u, 1u, 77u}) {
+            const UniqueOrder order = UniqueOrderOf(c.pattern, seed);
+            ASSERT_EQ(order.Capacity(), c.accounts.size()) << c.pattern;
+            std::vector<std::string> made;
+            for (std::uint64_t i = 0; i < c.accounts.size(); ++i) made.push_back(Account(order, i));
+            std::sort(made.begin(), made.end());
+            EXPECT_EQ(made, c.accounts) << c.pattern << ", seed " << seed;
+            // A run writes the same, one by one or into room.
+            Collect run;
+            order.WriteRun(0, c.accounts.size(), run, [](Collect& out) { out.line += '\n'; });
+            CollectIntoRoom room;
+            order.WriteRun(0, c.accounts.size(), room, [](CollectIntoRoom& out) { out.line += '\n'; });
+            std::string oneByOne;
+            for (std::uint64_t i = 0; i < c.accounts.size(); ++i) oneByOne += Account(order, i) + '\n';
+            EXPECT_EQ(run.line, oneByOne) << c.pattern;
+            EXPECT_EQ(room.line, oneByOne) << c.pattern;
+        }
+    }
+    // Two parts of varying length could spell an account twice: a unique
+    // order numbers no such pattern past 2^64, and the tool refuses it.
+    EXPECT_EQ(std::get<Pattern>(ParsePattern("a?a?")).VaryingElements(), 2u);
+    EXPECT_FALSE(UniqueOrderOf("[a-z]{0,40}", 1).Numbered());
+    EXPECT_TRUE(UniqueOrderOf("[a-z]{0,13}", 1).Numbered());
+}
+
+TEST(UniqueOrder, TheCountsAreTheirPattern) {
+    struct Counts {
+        std::int32_t letters, hanzi, digits;
+    } table[] = {{3, 2, 4}, {0, 3, 5}, {5, 0, 0}, {0, 0, 7}, {14, 0, 0}, {2, 1, 9}};
+    for (const Counts& c : table) {
+        const std::string pattern = "[a-z]{" + std::to_string(c.letters) + "}\\h{" + std::to_string(c.hanzi) + "}\\d{" +
+                                    std::to_string(c.digits) + "}";
+        const UniqueOrder counts(c.letters, c.hanzi, c.digits, UniqueOrder::KeyFromSeed(3));
+        const UniqueOrder spelt = UniqueOrderOf(pattern.c_str(), 3, Encoding::Gbk);
+        EXPECT_EQ(counts.Capacity(), spelt.Capacity()) << pattern;
+        for (const std::uint64_t i : {0ull, 1ull, 999ull, 4000000000000000000ull}) {
+            if (counts.Capacity() && i >= *counts.Capacity()) continue;
+            EXPECT_EQ(Account(counts, i), Account(spelt, i)) << pattern << " at " << i;
+        }
+    }
+}
+
+TEST(UniqueOrder, APatternsListIsTheSameInEveryVersion) {
+    // Known answers, as for the counts: never to be "updated".
+    struct Case {
+        const char* pattern;
+        std::uint32_t seed;
+        std::vector<std::string> accounts;
+    } cases[] = {
+        {"qa_[A-Z]{2}-\\d{2,4}", 1, {"qa_BB-8308", "qa_DW-9679", "qa_SF-654"}},
+        {"[张王李赵]\\h\\d{3}", 7, {"王防865", "王彰963", "张亮212"}},
+        {"user[0-9a-f]{6}", 2, {"user963943", "user10c484", "user1edaf6"}},
+    };
+    for (const Case& c : cases) {
+        const UniqueOrder order = UniqueOrderOf(c.pattern, c.seed);
+        for (std::size_t i = 0; i < c.accounts.size(); ++i) EXPECT_EQ(Account(order, i), c.accounts[i]) << c.pattern;
     }
 }
 

@@ -14,12 +14,12 @@ _account_generator_cli() {
         mapfile -t COMPREPLY < <(compgen -f -- "$cur")
         return
         ;;
-    --letters | --hanzi | --digits | -n | --count | -s | --seed | --domain | --offset | --shard | -j | --jobs)
-        return  # a number or a domain: nothing to offer
+    --letters | --hanzi | --digits | -p | --pattern | -n | --count | -s | --seed | --domain | --offset | --shard | -j | --jobs)
+        return  # a number, a pattern or a domain: nothing to offer
         ;;
     esac
     if [[ $cur == -* ]]; then
-        mapfile -t COMPREPLY < <(compgen -W '--letters --hanzi --digits -n --count --domain -o --output
+        mapfile -t COMPREPLY < <(compgen -W '--letters --hanzi --digits -p --pattern -n --count --domain -o --output
             -e --encoding -s --seed -u --unique --offset --shard -j --jobs --verify -q --quiet -h --help -V --version' -- "$cur")
     fi
 }

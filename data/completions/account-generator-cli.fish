@@ -4,6 +4,7 @@ complete -c account-generator-cli -f
 complete -c account-generator-cli -l letters -x -d 'Lowercase letters per account'
 complete -c account-generator-cli -l hanzi -x -d 'Chinese characters per account'
 complete -c account-generator-cli -l digits -x -d 'Digits per account'
+complete -c account-generator-cli -s p -l pattern -x -d 'The shape of every account, instead of the counts'
 complete -c account-generator-cli -s n -l count -x -d 'Number of accounts'
 complete -c account-generator-cli -l domain -x -d 'Append "@DOMAIN" to every account'
 complete -c account-generator-cli -s o -l output -r -F -d 'Write to a file instead of standard output'

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
+#include <type_traits>
 
 #include "accounts/account_format.h"
 #include "accounts/fragment_steps.h"
@@ -32,10 +33,6 @@
 #endif
 
 namespace {
-
-// Each account seeds the random source once a fragment: letters, Chinese
-// characters, digits.
-constexpr std::uint64_t kSeedingsPerAccount = 3;
 
 // The bytes of one Chinese character in each encoding.
 template <Encoding kEncoding>
@@ -66,19 +63,7 @@ const HanziUtf8& Utf8Hanzi() {
     return table;
 }
 
-// The two GBK bytes of each character that is drawn, side by side.
-struct HanziGbk {
-    char bytes[kHanziCount][2];
-    constexpr HanziGbk() : bytes() {
-        for (unsigned v = 0; v < kHanziCount; ++v) {
-            bytes[v][0] = static_cast<char>(HanziLead(v));
-            bytes[v][1] = static_cast<char>(HanziTrail(v));
-        }
-    }
-};
-constexpr HanziGbk kGbkHanzi;
-
-// Puts lines into a buffer that LineBytes has sized for them.
+// Puts lines into a buffer that MostLineBytes has sized for them.
 template <Encoding kEncoding>
 struct LineSink {
     char* at;
@@ -109,15 +94,6 @@ struct LineSink {
         at += bytes;
         return room;
     }
-    static constexpr std::size_t kHanziBytes = kEncodedHanziBytes<kEncoding>;
-    // Character v at `to`.
-    void PutHanzi(char* to, std::uint32_t v) {
-        if constexpr (kEncoding == Encoding::Utf8) {
-            std::memcpy(to, Utf8Hanzi().bytes[v], kHanziBytes);
-        } else {
-            std::memcpy(to, kGbkHanzi.bytes[v], kHanziBytes);
-        }
-    }
 };
 
 // The same for a line longer than the output buffer: it is flushed as it fills.
@@ -144,65 +120,76 @@ struct FlushingSink {
     }
 };
 
-template <Encoding kEncoding>
-std::uint64_t LineBytesIn(const ListPlan& plan) {
+// The longest line of the plan, its line end included.
+std::uint64_t MostLineBytesOf(const ListPlan& plan) {
     const std::string_view domain = plan.domain ? std::string_view(*plan.domain) : std::string_view();
-    return static_cast<std::uint64_t>(plan.letters) +
-           static_cast<std::uint64_t>(plan.hanzi) * kEncodedHanziBytes<kEncoding> +
-           static_cast<std::uint64_t>(plan.digits) + LineEndBytes(plan.domain ? &domain : nullptr);
+    return plan.shape.mostBytes + LineEndBytes(plan.domain ? &domain : nullptr);
 }
 
-// The random source before account `i` of a list whose seedings read `tick`.
-RandomState StateBeforeAccount(std::uint64_t i, std::uint32_t tick) {
+// The random source before account `i` of a list whose seedings read `tick`,
+// `seedings` a account.
+RandomState StateBeforeAccount(std::uint64_t i, std::uint32_t tick, std::uint64_t seedings) {
     // Past the first few seedings only their number modulo 2^32 counts
     // (accounts/random.h), so a huge i is folded to a smaller one that is
     // the same modulo 2^32 and still past them.
     const std::uint64_t folded = i >> 32 ? (i & 0xFFFFFFFFu) | (std::uint64_t(1) << 32) : i;
-    return RandomStateAfterSeedings({}, tick, kSeedingsPerAccount * folded);
+    return RandomStateAfterSeedings({}, tick, seedings * folded);
 }
 
 std::uint32_t g_tick = 0;
 std::uint32_t FixedTick() { return g_tick; }
 
-// The plan's lines, all of LineBytes() bytes: account i with its line end by
-// Make(i, sink), or a run of them into a buffer by MakeLines.
+// A number below `radix` from the random source: one draw where 15 bits
+// cover the radix, two beyond.
+std::uint32_t DrawBelow(std::uint32_t radix) {
+    if (radix <= 32768) return static_cast<std::uint32_t>(NextRandom()) % radix;
+    const auto high = static_cast<std::uint32_t>(NextRandom());
+    return ((high << 15) | static_cast<std::uint32_t>(NextRandom())) % radix;
+}
+
+// The plan's lines, at most MostLineBytes() bytes each: account i with its
+// line end by Make(i, sink), or a run of them into a buffer by MakeLines.
 template <Encoding kEncoding>
 class Lines {
 public:
     explicit Lines(const ListPlan& plan)
         : plan_(plan),
           domain_(plan.domain ? std::string_view(*plan.domain) : std::string_view()),
-          lineBytes_(LineBytesIn<kEncoding>(plan)) {
-        if (plan.uniqueKey) order_.emplace(plan.letters, plan.hanzi, plan.digits, *plan.uniqueKey);
+          mostLineBytes_(MostLineBytesOf(plan)) {
+        if (plan.uniqueKey) order_.emplace(plan.shape, *plan.uniqueKey);
+        for (const ShapeElement& element : plan.shape.elements) seedings_ += element.Draws() || element.Varies();
         if constexpr (kEncoding == Encoding::Utf8) Utf8Hanzi();  // made before any thread needs it
     }
 
-    std::uint64_t LineBytes() const { return lineBytes_; }
+    std::uint64_t MostLineBytes() const { return mostLineBytes_; }
 
     // Lines first .. first + lines - 1 of the list, into a buffer that holds
-    // them. `enter`: the random source of a plain list is set to where the
-    // first line begins, as it must be on a thread of its own; otherwise it
-    // goes on from the line before.
-    void MakeLines(std::uint64_t first, std::uint64_t lines, char* into, bool enter) const {
-        if (!order_ && enter) RestoreRandomState(StateBeforeAccount(plan_.first + first, *plan_.seed));
-        LineSink<kEncoding> sink{into, into + lines * lineBytes_};
+    // `lines` of the longest; the bytes made. `enter`: the random source of a
+    // plain list is set to where the first line begins, as it must be on a
+    // thread of its own; otherwise it goes on from the line before.
+    std::size_t MakeLines(std::uint64_t first, std::uint64_t lines, char* into, bool enter) const {
+        if (!order_ && enter) RestoreRandomState(StateBeforeAccount(plan_.first + first, *plan_.seed, seedings_));
+        LineSink<kEncoding> sink{into, into + lines * mostLineBytes_};
         if (order_) {
             order_->WriteRun(plan_.first + first, lines, sink, [this](auto& to) { EndLine(to); });
         } else {
             for (std::uint64_t k = 0; k < lines; ++k) Make(plan_.first + first + k, sink);
         }
+        return static_cast<std::size_t>(sink.at - into);
     }
 
     template <class Sink>
     void Make(std::uint64_t i, Sink& sink) const {
         if (order_) {
             order_->Write(i, sink);
+        } else if constexpr (std::is_trivially_copyable_v<Sink> && std::is_copy_assignable_v<Sink>) {
+            // Through a copy of the sink of its own, so that where it writes
+            // stays in a register (as in the unique order's runs).
+            Sink local = sink;
+            for (const ShapeElement& element : plan_.shape.elements) Draw(element, local);
+            sink = local;
         } else {
-            // In this order, as the window draws them; nothing to pump.
-            const auto goOn = [] { return true; };
-            GenerateLetters(plan_.letters, sink, goOn);
-            GenerateHanzi(plan_.hanzi, sink, goOn);
-            GenerateDigits(plan_.digits, sink, goOn);
+            for (const ShapeElement& element : plan_.shape.elements) Draw(element, sink);
         }
         EndLine(sink);
     }
@@ -212,10 +199,58 @@ public:
         AppendLineEnd(sink, plan_.domain ? &domain_ : nullptr);
     }
 
+    std::uint64_t SeedingsPerAccount() const { return seedings_; }
+
 private:
+    // One element of a plain account, drawn as the window draws: every
+    // element that draws seeds the random source once (the window's three
+    // runs even when they are empty), an element of varying length then
+    // draws its length, and each character is one draw (two for a class of
+    // more than 32768, and for a Chinese character its two bytes).
+    template <class Sink>
+    static inline __attribute__((always_inline)) void Draw(const ShapeElement& element, Sink& sink) {
+        const auto goOn = [] { return true; };  // nothing to pump
+        if (!element.Varies()) {
+            switch (element.kind) {
+            case ShapeElement::Kind::Letters:
+                GenerateLetters(static_cast<std::int32_t>(element.least), sink, goOn);
+                return;
+            case ShapeElement::Kind::WindowHanzi:
+                GenerateHanzi(static_cast<std::int32_t>(element.least), sink, goOn);
+                return;
+            case ShapeElement::Kind::Digits:
+                GenerateDigits(static_cast<std::int32_t>(element.least), sink, goOn);
+                return;
+            case ShapeElement::Kind::Literal:
+                for (std::uint32_t k = 0; k < element.least; ++k) sink.Append(element.bytes);
+                return;
+            case ShapeElement::Kind::Table: break;
+            }
+        }
+        DrawVaried(element, sink);
+    }
+
+    // The rest: a table, or an element of varying length.
+    template <class Sink>
+    static __attribute__((noinline)) void DrawVaried(const ShapeElement& element, Sink& sink) {
+        SeedRandom();
+        const std::uint32_t length =
+            element.Varies() ? element.least + DrawBelow(element.most - element.least + 1) : element.least;
+        for (std::uint32_t k = 0; k < length; ++k) {
+            switch (element.kind) {
+            case ShapeElement::Kind::Letters: DrawLetter(sink); break;
+            case ShapeElement::Kind::WindowHanzi: DrawHanzi(sink); break;
+            case ShapeElement::Kind::Digits: DrawDigit(sink); break;
+            case ShapeElement::Kind::Literal: sink.Append(element.bytes); break;
+            case ShapeElement::Kind::Table: sink.Append(element.Member(DrawBelow(element.radix))); break;
+            }
+        }
+    }
+
     const ListPlan& plan_;
     std::string_view domain_;
-    std::uint64_t lineBytes_;
+    std::uint64_t mostLineBytes_;
+    std::uint64_t seedings_ = 0;
     std::optional<UniqueOrder> order_;
 };
 
@@ -223,16 +258,17 @@ private:
 // as fit; a line longer than the buffer is flushed as it is made.
 template <Encoding kEncoding>
 int WriteHere(const Lines<kEncoding>& lines, const ListPlan& plan, Output& out, Progress& progress) {
-    if (!plan.uniqueKey && plan.seed) RestoreRandomState(StateBeforeAccount(plan.first, *plan.seed));
-    const std::uint64_t longest = lines.LineBytes();
+    if (!plan.uniqueKey && plan.seed) {
+        RestoreRandomState(StateBeforeAccount(plan.first, *plan.seed, lines.SeedingsPerAccount()));
+    }
+    const std::uint64_t longest = lines.MostLineBytes();
     for (std::uint64_t made = 0; made < plan.count;) {
         if (longest <= Output::kBufferBytes) {
             if (out.Room() < longest) {
                 if (const int error = out.Flush()) return error;
             }
             const std::uint64_t fit = std::min<std::uint64_t>(plan.count - made, out.Room() / longest);
-            lines.MakeLines(made, fit, out.At(), false);
-            out.Advance(out.At() + fit * longest);
+            out.Advance(out.At() + lines.MakeLines(made, fit, out.At(), false));
             made += fit;
         } else {
             FlushingSink<kEncoding> sink{out};
@@ -250,12 +286,14 @@ int Write(const ListPlan& plan, Output& out, Progress& progress) {
     const Lines<kEncoding> lines(plan);
     // A list read from the clock, and lines too long for a block, are made here.
     const bool entered = plan.uniqueKey || plan.seed;
-    if (plan.jobs <= 1 || !entered || lines.LineBytes() > kBlockBytes) return WriteHere(lines, plan, out, progress);
+    if (plan.jobs <= 1 || !entered || lines.MostLineBytes() > kBlockBytes) {
+        return WriteHere(lines, plan, out, progress);
+    }
     ParallelLines job;
     job.count = plan.count;
-    job.lineBytes = static_cast<std::size_t>(lines.LineBytes());
+    job.lineBytes = static_cast<std::size_t>(lines.MostLineBytes());
     job.make = [&lines](std::uint64_t first, std::uint64_t count, char* into) {
-        lines.MakeLines(first, count, into, true);
+        return lines.MakeLines(first, count, into, true);
     };
     job.write = [&out](std::string_view bytes) { return out.Write(bytes); };
     job.progress = [&progress](std::uint64_t done) { progress.Update(static_cast<std::int64_t>(done)); };
@@ -275,8 +313,8 @@ void UseSeed(const ListPlan& plan) {
 template <Encoding kEncoding>
 std::string MakeLineIn(const ListPlan& plan, std::uint64_t index) {
     const Lines<kEncoding> lines(plan);
-    std::string line(static_cast<std::size_t>(lines.LineBytes()), '\0');
-    lines.MakeLines(index - plan.first, 1, line.data(), true);
+    std::string line(static_cast<std::size_t>(lines.MostLineBytes()), '\0');
+    line.resize(lines.MakeLines(index - plan.first, 1, line.data(), true));
     return line;
 }
 
@@ -291,9 +329,7 @@ int WriteList(const ListPlan& plan, Output& out, Progress& progress) {
     std::abort();
 }
 
-std::uint64_t LineBytes(const ListPlan& plan) {
-    return plan.encoding == Encoding::Gbk ? LineBytesIn<Encoding::Gbk>(plan) : LineBytesIn<Encoding::Utf8>(plan);
-}
+std::uint64_t MostLineBytes(const ListPlan& plan) { return MostLineBytesOf(plan); }
 
 std::string MakeLine(const ListPlan& plan, std::uint64_t index) {
     UseSeed(plan);

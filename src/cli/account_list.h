@@ -14,13 +14,15 @@
 #include <optional>
 #include <string>
 
+#include "cli/account_shape.h"
 #include "cli/options.h"
 
 class Output;
 class Progress;
 
 struct ListPlan {
-    std::int32_t letters = 0, hanzi = 0, digits = 0;
+    Pattern pattern;                         // the accounts' shape
+    AccountShape shape;                      // the same in the encoding
     std::optional<std::string> domain;       // as it is written: code page 936 or UTF-8
     Encoding encoding = Encoding::Gbk;       // what the lines are made in
     std::optional<std::uint32_t> seed;       // the tick count every seeding reads
@@ -33,8 +35,9 @@ struct ListPlan {
 // Writes the plan's lines into `out`; 0 or the errno of the first failure.
 int WriteList(const ListPlan& plan, Output& out, Progress& progress);
 
-// The length of every line of the plan, its line end included.
-std::uint64_t LineBytes(const ListPlan& plan);
+// The length of the plan's longest line, its line end included (the length
+// of every line, for a shape of fixed length).
+std::uint64_t MostLineBytes(const ListPlan& plan);
 // Account `index` of the list (counted from 0, as plan.first is) with its
 // line end; the plan needs a seed or a unique key.
 std::string MakeLine(const ListPlan& plan, std::uint64_t index);

@@ -36,6 +36,17 @@ bool ListComparer::Fill() {
     }
 }
 
+void ListComparer::CountLines(std::string_view bytes) {
+    const std::uint64_t start = at_ - bytes.size();
+    for (std::size_t from = 0;;) {
+        const void* found = std::memchr(bytes.data() + from, '\n', bytes.size() - from);
+        if (!found) break;
+        from = static_cast<std::size_t>(static_cast<const char*>(found) - bytes.data()) + 1;
+        ++lines_;
+        lineStart_ = start + from;
+    }
+}
+
 void ListComparer::Differ(Verdict verdict, std::string_view expected) {
     verdict_ = verdict;
     expected_.assign(expected.substr(0, kShown));
@@ -59,6 +70,7 @@ int ListComparer::Take(std::string_view made) {
         const auto same = static_cast<std::size_t>(parted.first - made.begin());
         at_ += same;
         begin_ += same;
+        CountLines(made.substr(0, same));
         made.remove_prefix(same);
         if (same < length) {
             Differ(Verdict::Differs, made);
@@ -71,14 +83,16 @@ int ListComparer::Take(std::string_view made) {
 int ListComparer::End() {
     if (verdict_ != Verdict::Same) return verdict_ == Verdict::Unreadable ? error_ : kDiffers;
     if (begin_ == end_ && !Fill()) return verdict_ == Verdict::Unreadable ? error_ : 0;
-    // The file goes on: how far, read to its end.
+    // The file goes on: how far, in bytes and lines, read to its end.
     found_.assign(buffer_.data() + begin_, std::min(end_ - begin_, kShown));
-    extra_ = end_ - begin_;
-    begin_ = end_;
-    while (Fill()) {
-        extra_ += end_ - begin_;
+    do {
+        const std::string_view more(buffer_.data() + begin_, end_ - begin_);
+        extra_ += more.size();
+        const std::size_t last = more.rfind('\n');
+        extraLines_ += static_cast<std::uint64_t>(std::count(more.begin(), more.end(), '\n'));
+        extraTail_ = last == std::string_view::npos ? extraTail_ + more.size() : more.size() - last - 1;
         begin_ = end_;
-    }
+    } while (Fill());
     if (verdict_ == Verdict::Unreadable) return error_;
     verdict_ = Verdict::GoesOn;
     return kDiffers;

@@ -31,24 +31,34 @@ public:
     // Where the file first parts from the list (the bytes before it are the
     // same); for GoesOn the list's length.
     std::uint64_t at() const { return at_; }
+    // The whole lines before at(), and where the line that holds it begins.
+    std::uint64_t lines() const { return lines_; }
+    std::uint64_t lineStart() const { return lineStart_; }
     // The file's bytes from there on, up to `kShown` of them.
     const std::string& found() const { return found_; }
     // The list's bytes from there on, as far as they were made.
     const std::string& expected() const { return expected_; }
-    // For GoesOn: how many bytes the file has past the list.
+    // For GoesOn: how many bytes the file has past the list, in how many
+    // whole lines, and how many bytes after the last of them.
     std::uint64_t extra() const { return extra_; }
+    std::uint64_t extraLines() const { return extraLines_; }
+    std::uint64_t extraTail() const { return extraTail_; }
     int error() const { return error_; }
 
     static constexpr std::size_t kShown = 4096;
 
 private:
     bool Fill();  // more of the file into the buffer; false at its end or on an error
+    // Counts the lines of `bytes`, which lie before at().
+    void CountLines(std::string_view bytes);
     void Differ(Verdict verdict, std::string_view expected);
 
     int fd_;
     std::string buffer_;
     std::size_t begin_ = 0, end_ = 0;  // the file's bytes not yet compared
     std::uint64_t at_ = 0;
+    std::uint64_t lines_ = 0, lineStart_ = 0;
+    std::uint64_t extraLines_ = 0, extraTail_ = 0;
     Verdict verdict_ = Verdict::Same;
     std::string found_, expected_;
     std::uint64_t extra_ = 0;

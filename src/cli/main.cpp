@@ -31,6 +31,7 @@
 #include "cli/messages.h"
 #include "cli/options.h"
 #include "cli/output.h"
+#include "cli/pattern_messages.h"
 #include "cli/progress.h"
 #include "cli/translation.h"
 #include "cli/unique_order.h"
@@ -106,13 +107,16 @@ std::optional<std::string> ConvertedCharacterSet(const CliOptions& options, bool
     return LocaleCharacterSet();
 }
 
-// The encoding the lines are made in, and the domain in it, for output to a
-// terminal or not; or why the domain cannot be written so.
+// The encoding the lines are made in, and the accounts and the domain in it,
+// for output to a terminal or not; or why they cannot be written so.
 std::optional<std::string> PlanLines(const CliOptions& options, bool toTerminal, ListPlan& plan) {
     plan.encoding = options.encoding.value_or(Encoding::Gbk);
     if (!options.encoding && toTerminal) {
         plan.encoding = EncodingOfCharacterSet(LocaleCharacterSet()).value_or(Encoding::Utf8);
     }
+    auto shape = MakeShape(plan.pattern, plan.encoding);
+    if (const auto* unwritable = std::get_if<UnwritableCharacter>(&shape)) return DescribeUnwritable(*unwritable);
+    plan.shape = std::move(std::get<AccountShape>(shape));
     plan.domain.reset();
     if (!options.domain) return std::nullopt;
     switch (plan.encoding) {
@@ -130,12 +134,41 @@ std::optional<std::string> PlanLines(const CliOptions& options, bool toTerminal,
     return std::nullopt;
 }
 
+// The accounts' shape: the pattern, or the three counts; or a refusal.
+std::optional<std::string> ChoosePattern(const CliOptions& options, Pattern& pattern) {
+    if (!options.pattern) {
+        if (options.letters == 0 && options.hanzi == 0 && options.digits == 0) return std::string(kBlankFormatMessage);
+        pattern = Pattern::FromCounts(options.letters, options.hanzi, options.digits);
+        return std::nullopt;
+    }
+    auto parsed = ParsePattern(*options.pattern);
+    if (const auto* problem = std::get_if<PatternProblem>(&parsed)) return DescribePatternProblem(*problem);
+    pattern = std::move(std::get<Pattern>(parsed));
+    // Two parts of varying length could spell one account two ways ("a?a?"
+    // gives "a" twice): a unique list takes one at most.
+    if (options.unique && pattern.VaryingElements() > 1) {
+        std::vector<std::size_t> at;
+        for (const PatternElement& element : pattern.elements) {
+            if (element.Varies()) at.push_back(element.position);
+        }
+        return Format(_("--unique: the pattern varies in length at characters %zu and %zu, so an account could be "
+                        "spelt two ways; a unique list takes one part of varying length at most"),
+                      at[0], at[1]);
+    }
+    return std::nullopt;
+}
+
 // The accounts of the list that the options describe, or a refusal.
 std::optional<std::string> SliceList(const CliOptions& options, ListPlan& plan) {
     const std::uint64_t offset = options.offset.value_or(0);
     const auto count = static_cast<std::uint64_t>(options.count);
     // A list is numbered below 2^64, and a unique one below its capacity.
-    const UniqueOrder order(options.letters, options.hanzi, options.digits, 0);
+    const UniqueOrder order(plan.shape, 0);
+    if (options.unique && !order.Numbered()) {
+        return std::string(
+            _("--unique: with a part of varying length, a pattern must have fewer than "
+              "18446744073709551616 accounts"));
+    }
     const unsigned __int128 end = static_cast<unsigned __int128>(offset) + count;
     const unsigned __int128 limit =
         options.unique && order.Capacity() ? *order.Capacity() : static_cast<unsigned __int128>(1) << 64;
@@ -187,7 +220,8 @@ int Run(int argc, char** argv) {
     case ParseOutcome::BadUse: return kBadUse;
     case ParseOutcome::Run: break;
     }
-    if (options.letters == 0 && options.hanzi == 0 && options.digits == 0) return Fail(kBlankFormatMessage, kBadUse);
+    ListPlan plan;
+    if (const auto refusal = ChoosePattern(options, plan.pattern)) return Fail(*refusal, kBadUse);
 
     // A terminal shows characters in its own set; a file or a pipe gets code
     // page 936, as the window exports it. What the output is, is known once
@@ -195,10 +229,6 @@ int Run(int argc, char** argv) {
     std::optional<std::string> fileName;
     if (options.output) fileName = FileNameFromUtf8(*options.output);
     const bool mayBeTerminal = fileName ? IsCharacterDevice(*fileName) : isatty(STDOUT_FILENO) == 1;
-    ListPlan plan;
-    plan.letters = options.letters;
-    plan.hanzi = options.hanzi;
-    plan.digits = options.digits;
     // A domain refused whatever the output turns out to be is refused before
     // anything is opened.
     if (const auto refusal = PlanLines(options, false, plan)) {

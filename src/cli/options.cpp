@@ -22,6 +22,7 @@ const option kOptions[] = {
     {"hanzi", required_argument, nullptr, kHanzi},
     {"digits", required_argument, nullptr, kDigits},
     {"count", required_argument, nullptr, 'n'},
+    {"pattern", required_argument, nullptr, 'p'},
     {"domain", required_argument, nullptr, kDomain},
     {"output", required_argument, nullptr, 'o'},
     {"encoding", required_argument, nullptr, 'e'},
@@ -39,7 +40,7 @@ const option kOptions[] = {
 // The leading ':' has getopt_long tell a missing argument from an unknown
 // option, and say neither itself: the messages are ours, so that an option
 // as typed is shown safely.
-constexpr const char* kShortOptions = ":n:o:e:s:uj:qhV";
+constexpr const char* kShortOptions = ":p:n:o:e:s:uj:qhV";
 
 ParseOutcome BadUse(const std::string& message) {
     Complain(message);
@@ -78,6 +79,11 @@ void PrintHelp() {
         _("      --letters N     lowercase letters per account (default: 0)\n"
           "      --hanzi N       Chinese characters per account (default: 3)\n"
           "      --digits N      digits per account (default: 5)\n"
+          "  -p, --pattern P     the shape of every account, instead of the three counts:\n"
+          "                      characters as they are, a class [a-z0-9_] or [张王李],\n"
+          "                      \\d a digit, \\h one of the window's Chinese characters,\n"
+          "                      each with {n}, {m,n} or ? after it; \\ before []{}?\\\n"
+          "                      for the character. [a-z]{L}\\h{H}\\d{D} is the counts\n"
           "  -n, --count N       number of accounts (default: 100)\n"
           "      --domain D      append \"@D\" to every account; D holds no line break\n"
           "                      and no other control character\n"
@@ -251,13 +257,17 @@ ParseOutcome ParseCommandLine(int argc, char** argv, CliOptions& options) {
         switch (option) {
         case kLetters:
             if (!count(name.c_str(), optarg, options.letters)) return ParseOutcome::BadUse;
+            options.countsGiven = true;
             break;
         case kHanzi:
             if (!count(name.c_str(), optarg, options.hanzi)) return ParseOutcome::BadUse;
+            options.countsGiven = true;
             break;
         case kDigits:
             if (!count(name.c_str(), optarg, options.digits)) return ParseOutcome::BadUse;
+            options.countsGiven = true;
             break;
+        case 'p': options.pattern = optarg; break;
         case 'n':
             if (!count(name.c_str(), optarg, options.count)) return ParseOutcome::BadUse;
             break;
@@ -349,6 +359,9 @@ ParseOutcome ParseCommandLine(int argc, char** argv, CliOptions& options) {
     }
     if (optind < argc) {
         return BadUse(Format(_("unexpected argument '%s'"), ShowableInMessages(argv[optind]).c_str()));
+    }
+    if (options.pattern && options.countsGiven) {
+        return BadUse(_("--pattern cannot go with --letters, --hanzi or --digits: the pattern says the whole account"));
     }
     return ParseOutcome::Run;
 }

@@ -37,6 +37,8 @@ struct CliOptions {
     std::int32_t letters = 0;
     std::int32_t hanzi = 3;
     std::int32_t digits = 5;
+    bool countsGiven = false;            // any of the three on the command line
+    std::optional<std::string> pattern;  // instead of the counts, UTF-8
     std::int32_t count = 100;
     std::optional<std::string> domain;  // UTF-8, without control characters
     std::optional<std::string> output;  // standard output when absent

@@ -47,12 +47,12 @@ void MakeAndWrite(Shared& shared, unsigned index) {
     }
     for (std::uint64_t block = index; block < shared.blocks; block += shared.threads) {
         const std::uint64_t lines = shared.LinesOf(block);
-        job.make(block * shared.linesPerBlock, lines, buffer);
+        const std::size_t bytes = job.make(block * shared.linesPerBlock, lines, buffer);
         std::unique_lock<std::mutex> lock(shared.mutex);
         shared.turnPassed.wait(lock, [&] { return shared.error || shared.nextToWrite == block; });
         if (shared.error) return;
         // The turn is this thread's alone until it is passed on.
-        shared.error = job.write(std::string_view(buffer, lines * job.lineBytes));
+        shared.error = job.write(std::string_view(buffer, bytes));
         if (!shared.error && job.progress) job.progress(block * shared.linesPerBlock + lines);
         ++shared.nextToWrite;
         lock.unlock();

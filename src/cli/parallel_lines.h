@@ -2,7 +2,7 @@
 // Lines made on several threads and written in their order: what `--jobs`
 // runs on.
 //
-// The lines are cut into blocks of equal length, dealt to the threads in
+// The lines are cut into blocks of as many lines, dealt to the threads in
 // turn (block b to thread b mod n, the calling thread being thread 0). Each
 // thread makes its block into a buffer of its own and writes it when the
 // block before it has been written, so the bytes are those of one thread
@@ -17,10 +17,10 @@
 
 struct ParallelLines {
     std::uint64_t count = 0;    // lines to make
-    std::size_t lineBytes = 1;  // every line has this length, at most kBlockBytes
+    std::size_t lineBytes = 1;  // the longest line's length, at most kBlockBytes
     // Fills `into` with lines [first, first + lines), on any of the threads,
-    // several at once.
-    std::function<void(std::uint64_t first, std::uint64_t lines, char* into)> make;
+    // several at once; returns the bytes made.
+    std::function<std::size_t(std::uint64_t first, std::uint64_t lines, char* into)> make;
     // Takes the next bytes, on one thread at a time; an errno value stops
     // the run.
     std::function<int(std::string_view bytes)> write;

@@ -21,6 +21,8 @@ namespace {
 constexpr std::uint64_t kWholeLineShown = 1024;
 // How much of a line is shown from where it differs.
 constexpr std::size_t kPartShown = 48;
+// Lines up to this long are made again to be measured.
+constexpr std::uint64_t kMeasuredLine = 1 << 20;
 
 std::string Number(std::uint64_t n) { return std::to_string(n); }
 
@@ -87,11 +89,10 @@ std::string FoundLine(const std::string& expected, std::size_t same, const std::
 }
 
 std::string DescribeDifference(const ListComparer& comparer, const ListPlan& plan, const std::string& file) {
-    const std::uint64_t lineBytes = LineBytes(plan);
-    const std::uint64_t line = comparer.at() / lineBytes;         // counted from 0 in the file
-    const std::uint64_t into = comparer.at() - line * lineBytes;  // bytes of it that agree
+    const std::uint64_t line = comparer.lines();                      // counted from 0 in the file
+    const std::uint64_t into = comparer.at() - comparer.lineStart();  // bytes of it that agree
     const std::string account = Number(plan.first + line + 1), fileLine = Number(line + 1);
-    if (lineBytes <= kWholeLineShown) {
+    if (MostLineBytes(plan) <= kWholeLineShown) {
         const std::string expected = MakeLine(plan, plan.first + line);
         const std::string found = FoundLine(expected, static_cast<std::size_t>(into), comparer.found());
         return Format(_("%s differs from the list at account %s (line %s of the file): expected %s, found %s"),
@@ -106,13 +107,24 @@ std::string DescribeDifference(const ListComparer& comparer, const ListPlan& pla
 }
 
 std::string DescribeEarlyEnd(const ListComparer& comparer, const ListPlan& plan, const std::string& file) {
-    const std::uint64_t lineBytes = LineBytes(plan);
-    const std::uint64_t whole = comparer.at() / lineBytes;
-    const std::uint64_t into = comparer.at() - whole * lineBytes;
+    const std::uint64_t whole = comparer.lines();
+    const std::uint64_t into = comparer.at() - comparer.lineStart();
     if (into) {
+        // The account's length: every account's, or this one's where they
+        // differ and it can be made to be measured.
+        std::uint64_t length = 0;
+        if (plan.shape.fixedLength) {
+            length = MostLineBytes(plan);
+        } else if (MostLineBytes(plan) <= kMeasuredLine) {
+            length = MakeLine(plan, plan.first + whole).size();
+        }
+        if (!length) {
+            return Format(_("%s ends inside account %s (line %s of the file), after %s bytes of it"), file.c_str(),
+                          Number(plan.first + whole + 1).c_str(), Number(whole + 1).c_str(), Number(into).c_str());
+        }
         return Format(_("%s ends inside account %s (line %s of the file), after %s of its %s bytes"), file.c_str(),
                       Number(plan.first + whole + 1).c_str(), Number(whole + 1).c_str(), Number(into).c_str(),
-                      Number(lineBytes).c_str());
+                      Number(length).c_str());
     }
     const std::uint64_t missing = plan.count - whole;
     return Format(P_("%s is short by %s account: it ends after %s of the %s (accounts %s to %s are missing)",
@@ -122,8 +134,7 @@ std::string DescribeEarlyEnd(const ListComparer& comparer, const ListPlan& plan,
 }
 
 std::string DescribeLongFile(const ListComparer& comparer, const ListPlan& plan, const std::string& file) {
-    const std::uint64_t lineBytes = LineBytes(plan);
-    const std::uint64_t accounts = comparer.extra() / lineBytes, bytes = comparer.extra() % lineBytes;
+    const std::uint64_t accounts = comparer.extraLines(), bytes = comparer.extraTail();
     const std::string accountsMore = Format(P_("%s account", "%s accounts", accounts), Number(accounts).c_str());
     const std::string bytesMore = Format(P_("%s byte", "%s bytes", bytes), Number(bytes).c_str());
     const std::string more = !bytes      ? accountsMore

@@ -1,0 +1,282 @@
+#include "cli/pattern.h"
+
+#include <algorithm>
+#include <string>
+
+#include "accounts/hanzi_range.h"
+#include "text/cp936.h"
+
+namespace {
+
+constexpr std::uint32_t kMostCount = 2147483647;
+
+bool IsControl(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029; }
+// The first control character of a range, or 0 when it has none.
+char32_t FirstControl(char32_t from, char32_t to) {
+    for (const auto& [low, high] : {std::pair<char32_t, char32_t>{0x00, 0x1F}, {0x7F, 0x9F}, {0x2028, 0x2029}}) {
+        if (from <= high && to >= low) return std::max(from, low);
+    }
+    return 0;
+}
+// What stands for itself only after a backslash.
+bool IsMeta(char32_t c) { return std::u32string_view(U"[]{}?\\()|*+.^$-").find(c) != std::u32string_view::npos; }
+bool IsUnsupported(char32_t c) { return std::u32string_view(U"()|*+.^$]}").find(c) != std::u32string_view::npos; }
+
+struct Parser {
+    std::u32string text;
+    std::size_t at = 0;
+    Pattern pattern;
+    bool lastQuantified = true;  // nothing to repeat at the start
+
+    PatternProblem Problem(PatternError error, std::size_t index) const {
+        return {error, index + 1, index < text.size() ? text[index] : U'\0'};
+    }
+
+    std::optional<PatternProblem> Class(PatternElement& element);
+    std::optional<PatternProblem> Quantifier();
+    std::optional<PatternProblem> Run();
+};
+
+std::vector<std::pair<char32_t, char32_t>> HanziRanges() {
+    std::vector<std::pair<char32_t, char32_t>> ranges;
+    for (unsigned v = 0; v < kHanziCount; ++v) {
+        const char pair[2] = {static_cast<char>(HanziLead(v)), static_cast<char>(HanziTrail(v))};
+        const std::string utf8 = Cp936ToUtf8(std::string_view(pair, 2));
+        const char32_t c = ReadUtf8(utf8)->codePoint;
+        ranges.emplace_back(c, c);
+    }
+    return ranges;
+}
+
+std::optional<PatternProblem> Parser::Class(PatternElement& element) {
+    const std::size_t open = at++;
+    std::vector<std::pair<char32_t, char32_t>> ranges;
+    if (at < text.size() && text[at] == U'^') return Problem(PatternError::Unsupported, at);
+    // One character of the class at `at`, escaped or not; false with a
+    // problem, or for \d and \h, which add their ranges themselves.
+    const auto single = [&](char32_t& c, std::optional<PatternProblem>& problem) {
+        if (text[at] != U'\\') {
+            c = text[at];
+            if (IsControl(c)) problem = Problem(PatternError::ControlCharacter, at);
+            ++at;
+            return !problem;
+        }
+        if (at + 1 >= text.size()) {
+            problem = Problem(PatternError::UnclosedClass, open);
+            return false;
+        }
+        const char32_t escaped = text[at + 1];
+        if (escaped == U'd') {
+            ranges.emplace_back(U'0', U'9');
+        } else if (escaped == U'h') {
+            for (const auto& range : HanziRanges()) ranges.push_back(range);
+        } else if (IsMeta(escaped)) {
+            c = escaped;
+            at += 2;
+            return true;
+        } else {
+            problem = Problem(PatternError::UnknownEscape, at + 1);
+        }
+        at += 2;
+        return false;
+    };
+    while (at < text.size() && text[at] != U']') {
+        const std::size_t start = at;
+        char32_t from = 0;
+        std::optional<PatternProblem> problem;
+        if (!single(from, problem)) {
+            if (problem) return problem;
+            continue;  // \d or \h
+        }
+        // "a-z": a range, unless the '-' ends the class.
+        if (at + 1 < text.size() && text[at] == U'-' && text[at + 1] != U']') {
+            ++at;
+            char32_t to = 0;
+            if (!single(to, problem)) {
+                if (problem) return problem;
+                return Problem(PatternError::ReversedRange, start);  // a range up to \d or \h
+            }
+            if (to < from) return Problem(PatternError::ReversedRange, start);
+            if (const char32_t control = FirstControl(from, to))
+                return PatternProblem{PatternError::ControlCharacter, start + 1, control};
+            ranges.emplace_back(from, to);
+        } else {
+            ranges.emplace_back(from, from);
+        }
+    }
+    if (at >= text.size()) return Problem(PatternError::UnclosedClass, open);
+    ++at;  // ']'
+    if (ranges.empty()) return Problem(PatternError::EmptyClass, open);
+    element.isClass = true;
+    element.characters = CharacterClass::Of(std::move(ranges));
+    return std::nullopt;
+}
+
+std::optional<PatternProblem> Parser::Quantifier() {
+    const std::size_t start = at;
+    if (lastQuantified) return Problem(PatternError::NothingToRepeat, start);
+    PatternElement& element = pattern.elements.back();
+    lastQuantified = true;
+    if (text[at] == U'?') {
+        ++at;
+        element.least = 0;
+        element.most = 1;
+        return std::nullopt;
+    }
+    const std::size_t close = text.find(U'}', at);
+    if (close == std::u32string::npos) return Problem(PatternError::UnclosedCount, start);
+    const std::u32string_view inside = std::u32string_view(text).substr(at + 1, close - at - 1);
+    at = close + 1;
+    const auto number = [](std::u32string_view digits) -> std::optional<std::uint32_t> {
+        if (digits.empty()) return std::nullopt;
+        std::uint64_t value = 0;
+        for (const char32_t c : digits) {
+            if (c < U'0' || c > U'9') return std::nullopt;
+            value = value * 10 + (c - U'0');
+            if (value > kMostCount) return std::nullopt;
+        }
+        return static_cast<std::uint32_t>(value);
+    };
+    const std::size_t comma = inside.find(U',');
+    const auto least = number(inside.substr(0, comma));
+    const auto most = comma == std::u32string_view::npos ? least : number(inside.substr(comma + 1));
+    if (!least || !most) return Problem(PatternError::BadCount, start);
+    if (*least > *most) return Problem(PatternError::ReversedCount, start);
+    element.least = *least;
+    element.most = *most;
+    return std::nullopt;
+}
+
+std::optional<PatternProblem> Parser::Run() {
+    if (text.empty()) return Problem(PatternError::Empty, 0);
+    while (at < text.size()) {
+        const char32_t c = text[at];
+        if (c == U'?' || c == U'{') {
+            if (const auto problem = Quantifier()) return problem;
+            continue;
+        }
+        PatternElement element;
+        element.position = at + 1;
+        if (c == U'[') {
+            if (const auto problem = Class(element)) return problem;
+        } else if (c == U'\\') {
+            if (at + 1 >= text.size()) return Problem(PatternError::TrailingBackslash, at);
+            const char32_t escaped = text[at + 1];
+            if (escaped == U'd') {
+                element.isClass = true;
+                element.characters = CharacterClass::Of({{U'0', U'9'}});
+            } else if (escaped == U'h') {
+                element.isClass = true;
+                element.characters = CharacterClass::WindowHanzi();
+            } else if (IsMeta(escaped)) {
+                element.literal = escaped;
+            } else {
+                return Problem(PatternError::UnknownEscape, at + 1);
+            }
+            at += 2;
+        } else if (IsUnsupported(c)) {
+            return Problem(PatternError::Unsupported, at);
+        } else if (IsControl(c)) {
+            return Problem(PatternError::ControlCharacter, at);
+        } else {
+            element.literal = c;
+            ++at;
+        }
+        pattern.elements.push_back(std::move(element));
+        lastQuantified = false;
+    }
+    std::uint64_t characters = 0;
+    for (const PatternElement& element : pattern.elements) {
+        characters += element.most;
+        if (characters > kMostAccountCharacters) return Problem(PatternError::TooLong, element.position - 1);
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+CharacterClass CharacterClass::WindowHanzi() {
+    static const CharacterClass hanzi = [] {
+        CharacterClass c;
+        c.ranges_ = HanziRanges();
+        for (std::uint32_t v = 0; v < kHanziCount; ++v) c.before_.push_back(v);
+        c.size_ = kHanziCount;
+        c.windowHanzi_ = true;
+        return c;
+    }();
+    return hanzi;
+}
+
+CharacterClass CharacterClass::Of(std::vector<std::pair<char32_t, char32_t>> ranges) {
+    // Sorted and merged, each character once; no surrogates, which are no
+    // characters.
+    std::vector<std::pair<char32_t, char32_t>> split;
+    for (const auto& [from, to] : ranges) {
+        if (to < 0xD800 || from > 0xDFFF) {
+            split.emplace_back(from, to);
+            continue;
+        }
+        if (from < 0xD800) split.emplace_back(from, 0xD7FF);
+        if (to > 0xDFFF) split.emplace_back(0xE000, to);
+    }
+    std::sort(split.begin(), split.end());
+    CharacterClass c;
+    for (const auto& [from, to] : split) {
+        if (!c.ranges_.empty() && from <= c.ranges_.back().second + 1) {
+            c.ranges_.back().second = std::max(c.ranges_.back().second, to);
+        } else {
+            c.ranges_.emplace_back(from, to);
+        }
+    }
+    for (const auto& [from, to] : c.ranges_) {
+        c.before_.push_back(c.size_);
+        c.size_ += to - from + 1;
+    }
+    return c;
+}
+
+char32_t CharacterClass::Member(std::uint32_t number) const {
+    const auto range = std::upper_bound(before_.begin(), before_.end(), number) - 1;
+    const std::size_t k = static_cast<std::size_t>(range - before_.begin());
+    return ranges_[k].first + (number - *range);
+}
+
+Pattern Pattern::FromCounts(std::int32_t letters, std::int32_t hanzi, std::int32_t digits) {
+    const auto count = [](std::int32_t n) { return static_cast<std::uint32_t>(n > 0 ? n : 0); };
+    Pattern pattern;
+    PatternElement element;
+    element.isClass = true;
+    element.characters = CharacterClass::Of({{U'a', U'z'}});
+    element.least = element.most = count(letters);
+    pattern.elements.push_back(element);
+    element.characters = CharacterClass::WindowHanzi();
+    element.least = element.most = count(hanzi);
+    pattern.elements.push_back(element);
+    element.characters = CharacterClass::Of({{U'0', U'9'}});
+    element.least = element.most = count(digits);
+    pattern.elements.push_back(element);
+    return pattern;
+}
+
+std::uint64_t Pattern::MostCharacters() const {
+    std::uint64_t characters = 0;
+    for (const PatternElement& element : elements) characters += element.most;
+    return characters;
+}
+
+std::size_t Pattern::VaryingElements() const {
+    return static_cast<std::size_t>(
+        std::count_if(elements.begin(), elements.end(), [](const PatternElement& e) { return e.Varies(); }));
+}
+
+std::variant<Pattern, PatternProblem> ParsePattern(std::string_view utf8) {
+    Parser parser;
+    for (std::size_t at = 0; at < utf8.size();) {
+        const auto sequence = ReadUtf8(utf8.substr(at));
+        if (!sequence) return PatternProblem{PatternError::NotUtf8, parser.text.size() + 1, 0};
+        parser.text += sequence->codePoint;
+        at += sequence->length;
+    }
+    if (const auto problem = parser.Run()) return *problem;
+    return std::move(parser.pattern);
+}
