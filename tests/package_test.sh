@@ -49,7 +49,8 @@ done
 ok "manual pages account-generator(1) and account-generator-cli(1), in English and Chinese, without warnings"
 
 catalogue=usr/share/locale/zh_CN/LC_MESSAGES/account-generator-cli.mo
-msgunfmt "$root/$catalogue" | grep -q '用法：' || fail "no Chinese catalogue at /$catalogue"
+msgunfmt "$root/$catalogue" >"$work/catalogue.po" 2>&1 || fail "no catalogue at /$catalogue"
+grep -q '用法：' "$work/catalogue.po" || fail "no Chinese in the catalogue at /$catalogue"
 ok "the Chinese catalogue at /$catalogue"
 
 for completion in usr/share/bash-completion/completions/account-generator-cli \
