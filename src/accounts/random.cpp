@@ -1,21 +1,11 @@
 #include "accounts/random.h"
 
-#include <time.h>
-
 namespace {
 
 using random_detail::g_state;
 TickSource g_tickSource = &MonotonicTickCount;
 
 }  // namespace
-
-std::uint32_t MonotonicTickCount() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
-    const std::uint64_t ms =
-        static_cast<std::uint64_t>(now.tv_sec) * 1000u + static_cast<std::uint64_t>(now.tv_nsec) / 1000000u;
-    return static_cast<std::uint32_t>(ms);
-}
 
 void SetTickSource(TickSource source) { g_tickSource = source ? source : &MonotonicTickCount; }
 

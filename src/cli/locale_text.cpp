@@ -32,8 +32,25 @@ std::optional<std::string> Convert(std::string_view text, const char* to, const 
 
 }  // namespace
 
-int ConvertUtf8Lossy(iconv_t converter, std::string_view utf8, std::string& out, std::string* incompleteTail) {
+struct Utf8Converter::System {
+    iconv_t converter;
+};
+
+Utf8Converter::Utf8Converter(const std::string& characterSet) {
+    iconv_t converter = iconv_open((characterSet + "//TRANSLIT").c_str(), "UTF-8");
+    if (converter == reinterpret_cast<iconv_t>(-1)) converter = iconv_open(characterSet.c_str(), "UTF-8");
+    if (converter != reinterpret_cast<iconv_t>(-1)) system_.reset(new System{converter});
+}
+
+Utf8Converter::~Utf8Converter() {
+    if (system_) iconv_close(system_->converter);
+}
+
+bool Utf8Converter::Valid() const { return system_ != nullptr; }
+
+int Utf8Converter::Convert(std::string_view utf8, std::string& out, std::string* incompleteTail) {
     if (incompleteTail) incompleteTail->clear();
+    const iconv_t converter = system_->converter;
     out.resize(utf8.size() * 4 + 16);
     char* in = const_cast<char*>(utf8.data());
     std::size_t left = utf8.size();
@@ -80,12 +97,10 @@ std::string FileNameFromUtf8(std::string_view utf8) {
 
 std::string Utf8ToLocale(std::string_view utf8) {
     if (g_utf8) return std::string(utf8);
-    const iconv_t converter = iconv_open(g_set.c_str(), "UTF-8");
-    if (converter == reinterpret_cast<iconv_t>(-1)) return std::string(utf8);
+    Utf8Converter converter(g_set);
     std::string out;
-    const int error = ConvertUtf8Lossy(converter, utf8, out);
-    iconv_close(converter);
-    return error ? std::string(utf8) : out;
+    if (!converter.Valid() || converter.Convert(utf8, out)) return std::string(utf8);
+    return out;
 }
 
 void WriteText(std::FILE* to, std::string_view utf8) {

@@ -7,9 +7,8 @@
 // written so that it shows them. The C and POSIX locales count as UTF-8, as
 // in Python's UTF-8 mode: their ASCII cannot show a Chinese character at all.
 
-#include <iconv.h>
-
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,10 +25,27 @@ std::optional<std::string> ArgumentToUtf8(std::string_view typed);
 std::string FileNameFromUtf8(std::string_view utf8);
 // Text for the terminal: what the set cannot show becomes "?".
 std::string Utf8ToLocale(std::string_view utf8);
-// UTF-8 text through an open converter from UTF-8, into `out`; what the set
-// cannot show becomes "?". With `incompleteTail`, a character cut off at the
-// end of `utf8` is kept there, for the text that goes on, instead of being
-// shown as "?". 0, or the errno of another failure.
-int ConvertUtf8Lossy(iconv_t converter, std::string_view utf8, std::string& out, std::string* incompleteTail = nullptr);
+
+// Converts UTF-8 into one character set, for a terminal's reader: what the
+// set cannot show becomes "?".
+class Utf8Converter {
+public:
+    explicit Utf8Converter(const std::string& characterSet);
+    ~Utf8Converter();
+    Utf8Converter(const Utf8Converter&) = delete;
+    Utf8Converter& operator=(const Utf8Converter&) = delete;
+
+    // Whether the system knows the set.
+    bool Valid() const;
+    // `utf8` into `out`. With `incompleteTail`, a character cut off at the
+    // end of `utf8` is kept there, for the text that goes on, instead of
+    // being shown as "?". 0, or the errno of another failure.
+    int Convert(std::string_view utf8, std::string& out, std::string* incompleteTail = nullptr);
+
+private:
+    struct System;
+    std::unique_ptr<System> system_;
+};
+
 // Writes UTF-8 text to `to` in the locale's set.
 void WriteText(std::FILE* to, std::string_view utf8);

@@ -9,12 +9,6 @@
 // safely, to a file; a signal or a lack of memory leaves the old file as it
 // was and nothing behind.
 
-#include <malloc.h>
-#include <sched.h>
-#include <signal.h>
-#include <sys/random.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <clocale>
@@ -33,6 +27,7 @@
 #include "cli/output.h"
 #include "cli/pattern_messages.h"
 #include "cli/progress.h"
+#include "cli/system.h"
 #include "cli/translation.h"
 #include "cli/unique_order.h"
 #include "cli/verify.h"
@@ -72,32 +67,12 @@ int FinishStandardOutput() {
     return Fail(Format(_("cannot write standard output: %s"), Reason(error).c_str()), kCannotWrite);
 }
 
-// The processors this process may run on.
-unsigned ProcessorCount() {
-    cpu_set_t allowed;
-    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0) {
-        return static_cast<unsigned>(CPU_COUNT(&allowed));
-    }
-    const long online = sysconf(_SC_NPROCESSORS_ONLN);
-    return online > 0 ? static_cast<unsigned>(online) : 1;
-}
-
 // A key for a unique list that need not be made again: from the system's
 // random source, so that runs started together differ; the clock only where
 // that source is missing.
 std::uint64_t UnrepeatableKey() {
-    std::uint64_t key = 0;
-    if (getrandom(&key, sizeof key, 0) == static_cast<ssize_t>(sizeof key)) return key;
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    return UniqueOrder::KeyFromClock(static_cast<std::uint64_t>(now.tv_sec) * 1000000000u +
-                                     static_cast<std::uint64_t>(now.tv_nsec) + (std::uint64_t(getpid()) << 48));
-}
-
-// Whether `path` names a character device, which may be a terminal.
-bool IsCharacterDevice(const std::string& path) {
-    struct stat file {};
-    return stat(path.c_str(), &file) == 0 && S_ISCHR(file.st_mode);
+    if (const auto random = SystemRandom()) return *random;
+    return UniqueOrder::KeyFromClock(MomentAndProcess());
 }
 
 // The character set the lines are converted to for a terminal whose set is
@@ -228,7 +203,7 @@ int Run(int argc, char** argv) {
     // it is open; until then a named character device may be a terminal.
     std::optional<std::string> fileName;
     if (options.output) fileName = FileNameFromUtf8(*options.output);
-    const bool mayBeTerminal = fileName ? IsCharacterDevice(*fileName) : isatty(STDOUT_FILENO) == 1;
+    const bool mayBeTerminal = fileName ? IsCharacterDevice(*fileName) : IsTerminal(1);
     // A domain refused whatever the output turns out to be is refused before
     // anything is opened.
     if (const auto refusal = PlanLines(options, false, plan)) {
@@ -266,7 +241,7 @@ int Run(int argc, char** argv) {
     if (const auto set = ConvertedCharacterSet(options, toTerminal)) out.ConvertTo(*set);
     int error = 0;
     {
-        Progress progress(!options.quiet && isatty(STDERR_FILENO) && !toTerminal,
+        Progress progress(!options.quiet && IsTerminal(2) && !toTerminal,
                           static_cast<std::int64_t>(plan.count));
         error = WriteList(plan, out, progress);
         if (!error) error = out.Finish();
@@ -278,15 +253,11 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // One heap for every thread: the threads allocate next to nothing, and
-    // each heap of its own would take 64 MiB of address space, which a limit
-    // on it (ulimit -v, a batch scheduler's) cannot spare for many threads.
-    mallopt(M_ARENA_MAX, 1);
+    PrepareSystem();
     std::setlocale(LC_ALL, "");
     ReadLocaleCharacterSet();
     StartTranslations();
     PrepareOutOfMemoryReport();
-    signal(SIGXFSZ, SIG_IGN);  // a file-size limit is an error to report, with the old file kept
     // A signal removes the half-written file and ends the tool with 128 + n.
     RemoveTemporaryFilesOnSignals(kSignalBase);
     SetOutOfMemoryHandler(&OnOutOfMemory);

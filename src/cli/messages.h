@@ -2,6 +2,7 @@
 // account-generator-cli's word on standard error: "account-generator-cli: "
 // and the message, in the locale's character set.
 
+#include <string>
 #include <string_view>
 
 void Complain(std::string_view message);
@@ -9,3 +10,10 @@ void Complain(std::string_view message);
 int Fail(std::string_view message, int status);
 // "Try 'account-generator-cli --help' for more information."
 void TryHelp();
+
+// A name that the user typed, in quotes ('list.txt'), as a message shows it.
+std::string Quoted(const std::string& utf8);
+
+// printf's formatting into a string; a translation may take the arguments in
+// its own order ("%2$s").
+std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -1,12 +1,13 @@
 #include "cli/output.h"
 
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
 #include "cli/list_check.h"
 #include "cli/locale_text.h"
+#include "cli/system.h"
+#include "cli/messages.h"
 #include "cli/translation.h"
 #include "text/cp936.h"
 
@@ -18,14 +19,11 @@ Output::Output(std::optional<std::string> path, std::string shownName)
       end_(buffer_.get() + kBufferBytes) {}
 
 void Output::ConvertTo(const std::string& characterSet) {
-    if (converter_ != reinterpret_cast<iconv_t>(-1)) iconv_close(converter_);
-    converter_ = iconv_open((characterSet + "//TRANSLIT").c_str(), "UTF-8");
-    if (converter_ == reinterpret_cast<iconv_t>(-1)) converter_ = iconv_open(characterSet.c_str(), "UTF-8");
+    converter_ = std::make_unique<Utf8Converter>(characterSet);
+    if (!converter_->Valid()) converter_.reset();
 }
 
-Output::~Output() {
-    if (converter_ != reinterpret_cast<iconv_t>(-1)) iconv_close(converter_);
-}
+Output::~Output() = default;
 
 int Output::Open() {
     if (!path_) return 0;
@@ -33,7 +31,7 @@ int Output::Open() {
     return fileFailure_.error;
 }
 
-bool Output::IsTerminal() const { return path_ ? file_.IsTerminal() : isatty(STDOUT_FILENO) == 1; }
+bool Output::IsTerminal() const { return path_ ? file_.IsTerminal() : ::IsTerminal(1); }
 
 std::string Output::Where() const { return path_ ? Quoted(shownName_) : std::string(_("standard output")); }
 
@@ -48,7 +46,7 @@ std::string Output::Describe(int error) const {
 
 int Output::Send(std::string_view bytes) {
     if (comparer_) return comparer_->Take(bytes);
-    if (!path_) return WriteAll(STDOUT_FILENO, bytes);
+    if (!path_) return WriteAll(1, bytes);
     fileFailure_ = file_.Write(bytes);
     return fileFailure_.error;
 }
@@ -65,7 +63,7 @@ int Output::Convert(std::string_view utf8) {
         if (utf8.empty()) return 0;  // more of it may come yet
         if (const int error = ConvertPending()) return error;
     }
-    if (const int error = ConvertUtf8Lossy(converter_, utf8, converted_, &pending_)) return error;
+    if (const int error = converter_->Convert(utf8, converted_, &pending_)) return error;
     return Send(converted_);
 }
 
@@ -74,7 +72,7 @@ int Output::ConvertPending() {
     if (pending_.empty()) return 0;
     const std::string character = std::move(pending_);
     pending_.clear();
-    if (const int error = ConvertUtf8Lossy(converter_, character, converted_)) return error;
+    if (const int error = converter_->Convert(character, converted_)) return error;
     return Send(converted_);
 }
 
@@ -82,13 +80,13 @@ int Output::Flush() {
     const std::string_view bytes(buffer_.get(), static_cast<std::size_t>(at_ - buffer_.get()));
     at_ = buffer_.get();
     if (error_ || bytes.empty()) return error_;
-    error_ = converter_ != reinterpret_cast<iconv_t>(-1) ? Convert(bytes) : Send(bytes);
+    error_ = converter_ ? Convert(bytes) : Send(bytes);
     return error_;
 }
 
 int Output::Write(std::string_view bytes) {
     if (Flush() || bytes.empty()) return error_;
-    error_ = converter_ != reinterpret_cast<iconv_t>(-1) ? Convert(bytes) : Send(bytes);
+    error_ = converter_ ? Convert(bytes) : Send(bytes);
     return error_;
 }
 

@@ -8,14 +8,13 @@
 // then converted to as it is written). Errors are kept as errno values: the
 // first one ends the writing.
 
-#include <iconv.h>
-
 #include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "cli/locale_text.h"
 #include "export/file_writer.h"
 
 class ListComparer;
@@ -65,7 +64,7 @@ private:
     std::unique_ptr<char[]> buffer_;
     char* at_;
     char* end_;
-    iconv_t converter_ = reinterpret_cast<iconv_t>(-1);
+    std::unique_ptr<Utf8Converter> converter_;
     std::string converted_;
     std::string pending_;  // the start of a character that the last flush cut
     int error_ = 0;

@@ -1,13 +1,14 @@
 #include "cli/parallel_lines.h"
 
 #include <pthread.h>
-#include <signal.h>
 
 #include <condition_variable>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <vector>
+
+#include "cli/system.h"
 
 namespace {
 
@@ -78,10 +79,7 @@ void* RunThread(void* argument) {
 // closed pipe, a fault) stay open: they belong to the thread that caused
 // them. Small stacks, as they need little. Returns how many started.
 unsigned StartThreads(Shared& shared, std::vector<pthread_t>& started, unsigned wanted) {
-    sigset_t all, before;
-    sigfillset(&all);
-    for (int own : {SIGPIPE, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGABRT, SIGXFSZ}) sigdelset(&all, own);
-    pthread_sigmask(SIG_BLOCK, &all, &before);
+    const OutsideSignalsHeld held;
     pthread_attr_t attributes;
     pthread_attr_init(&attributes);
     pthread_attr_setstacksize(&attributes, 1 << 20);
@@ -95,7 +93,6 @@ unsigned StartThreads(Shared& shared, std::vector<pthread_t>& started, unsigned 
         started.push_back(thread);
     }
     pthread_attr_destroy(&attributes);
-    pthread_sigmask(SIG_SETMASK, &before, nullptr);
     return static_cast<unsigned>(started.size());
 }
 

@@ -1,5 +1,6 @@
 #include "cli/pattern_messages.h"
 
+#include "cli/messages.h"
 #include "cli/translation.h"
 #include "text/cp936.h"
 

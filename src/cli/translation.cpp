@@ -5,11 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdarg>
-#include <cstdio>
 #include <cstring>
-
-#include "text/cp936.h"
 
 namespace {
 
@@ -45,21 +41,3 @@ const char* TranslatePlural(const char* one, const char* many, unsigned long lon
 }
 
 std::string Reason(int error) { return strerror(error); }
-
-std::string Quoted(const std::string& utf8) {
-    // TRANSLATORS: the quotes around a file's name.
-    return Format(_("'%s'"), ShowableInMessages(utf8).c_str());
-}
-
-std::string Format(const char* format, ...) {
-    va_list arguments;
-    va_start(arguments, format);
-    va_list again;
-    va_copy(again, arguments);
-    const int length = std::vsnprintf(nullptr, 0, format, arguments);
-    va_end(arguments);
-    std::string out(length > 0 ? static_cast<std::size_t>(length) : 0, '\0');
-    std::vsnprintf(out.data(), out.size() + 1, format, again);
-    va_end(again);
-    return out;
-}

@@ -25,9 +25,3 @@ const char* TranslatePlural(const char* one, const char* many, unsigned long lon
 // The system's reason for errno `error`, in the user's language.
 std::string Reason(int error);
 
-// A name that the user typed, in quotes ('list.txt'), as a message shows it.
-std::string Quoted(const std::string& utf8);
-
-// printf's formatting into a string; a translation may take the arguments in
-// its own order ("%2$s").
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));

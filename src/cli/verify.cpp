@@ -1,6 +1,5 @@
 #include "cli/verify.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,6 +11,7 @@
 #include "cli/messages.h"
 #include "cli/output.h"
 #include "cli/progress.h"
+#include "cli/system.h"
 #include "cli/translation.h"
 #include "text/cp936.h"
 
@@ -151,9 +151,9 @@ std::string DescribeLongFile(const ListComparer& comparer, const ListPlan& plan,
 int VerifyList(const CliOptions& options, const ListPlan& plan) {
     const bool standardInput = *options.verify == "-";
     const std::string file = standardInput ? std::string(_("standard input")) : Quoted(*options.verify);
-    int fd = STDIN_FILENO;
+    int fd = 0;  // standard input
     if (!standardInput) {
-        fd = open(FileNameFromUtf8(*options.verify).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+        fd = OpenForReading(FileNameFromUtf8(*options.verify));
         if (fd < 0) return Fail(Format(_("cannot read %s: %s"), file.c_str(), Reason(errno).c_str()), kNotTheList);
     }
     ListComparer comparer(fd);
@@ -161,7 +161,7 @@ int VerifyList(const CliOptions& options, const ListPlan& plan) {
     {
         Output out(std::nullopt, std::string());
         out.CompareWith(comparer);
-        Progress progress(!options.quiet && isatty(STDERR_FILENO), static_cast<std::int64_t>(plan.count));
+        Progress progress(!options.quiet && IsTerminal(2), static_cast<std::int64_t>(plan.count));
         error = WriteList(plan, out, progress);
         if (!error) error = out.Finish();
     }
