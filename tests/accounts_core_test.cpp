@@ -2,7 +2,9 @@
 // no window: the pump is counted, not run.
 
 #include <gtest/gtest.h>
+#ifdef __linux__
 #include <time.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -141,6 +143,7 @@ TEST_F(Random, RangeRules) {
     for (int i = 0; i < 10000; ++i) EXPECT_LE(RandomInRange(0, 100000), 32767);
 }
 
+#ifdef __linux__  // Windows' tick count is the system's own counter
 TEST(RandomClock, TickSourceCountsMilliseconds) {
     // The tick count is the monotonic clock in milliseconds, read coarsely:
     // never ahead of a fine reading taken after it, and behind one taken
@@ -163,6 +166,7 @@ TEST(RandomClock, TickSourceCountsMilliseconds) {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
     }
 }
+#endif
 
 TEST_F(Fragments, FixedTickExample) {
     const Text letters = RandomLetters(3);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <set>
 #include <string>
 #include <vector>
@@ -324,10 +325,9 @@ TEST(ListComparer, FindsWhereTheFileFirstPartsFromTheList) {
     };
     for (const std::size_t piece : {std::size_t(1) << 20, std::size_t(4093), list.size()}) {
         for (const Case& c : cases) {
-            char name[] = "/tmp/list-check.XXXXXX";
-            const int fd = mkstemp(name);
-            ASSERT_GE(fd, 0);
-            unlink(name);
+            std::FILE* file = std::tmpfile();
+            ASSERT_NE(file, nullptr);
+            const int fd = fileno(file);
             ASSERT_EQ(write(fd, c.file.data(), c.file.size()), static_cast<ssize_t>(c.file.size()));
             lseek(fd, 0, SEEK_SET);
             ListComparer comparer(fd);
@@ -336,7 +336,7 @@ TEST(ListComparer, FindsWhereTheFileFirstPartsFromTheList) {
                 status = comparer.Take(std::string_view(list).substr(at, piece));
             }
             if (!status) status = comparer.End();
-            close(fd);
+            std::fclose(file);
             const bool same = c.verdict == ListComparer::Verdict::Same;
             EXPECT_EQ(status, same ? 0 : ListComparer::kDiffers) << c.name << ", pieces of " << piece;
             EXPECT_EQ(comparer.verdict(), c.verdict) << c.name << ", pieces of " << piece;

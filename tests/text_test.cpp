@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <iconv.h>
+#endif
 
 #include <string>
 
@@ -225,6 +227,7 @@ TEST(Cp936, EveryPairRoundTrips) {
     EXPECT_GT(characters, 21000);
 }
 
+#ifndef _WIN32  // Windows' own code page is compared in windows_code_page_test
 TEST(Cp936, AgreesWithGlibcWhereGlibcHasTheCode) {
     // glibc's CP936 lacks the private-use codes; everywhere else the two
     // tables must be the same.
@@ -256,6 +259,7 @@ TEST(Cp936, AgreesWithGlibcWhereGlibcHasTheCode) {
     EXPECT_GT(compared, 21000);
     EXPECT_EQ(privateUseOnlyHere, 2150);  // 2149 pairs and the byte FF
 }
+#endif
 
 TEST(Cp936, FindUnsavable) {
     EXPECT_FALSE(FindUnsavable(EncodeCp936(u"abc\r\n中文€\r\n").view()));

@@ -9,7 +9,6 @@
 // safely, to a file; a signal or a lack of memory leaves the old file as it
 // was and nothing behind.
 
-
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
@@ -172,9 +171,10 @@ std::optional<std::string> SliceList(const CliOptions& options, ListPlan& plan) 
 
 int Run(int argc, char** argv) {
     // The arguments as the terminal typed them, in UTF-8 from here on.
-    std::vector<std::string> arguments(argv, argv + argc);
+    std::vector<std::string> arguments = CommandLineArguments(argc, argv);
+    argc = static_cast<int>(arguments.size());
     for (int i = 1; i < argc; ++i) {
-        const std::optional<std::string> utf8 = ArgumentToUtf8(argv[i]);
+        const std::optional<std::string> utf8 = ArgumentToUtf8(arguments[static_cast<std::size_t>(i)]);
         if (!utf8) {
             Complain(
                 Format(_("argument %d is not text in the locale's character set %s"), i, LocaleCharacterSet().c_str()));
@@ -241,8 +241,7 @@ int Run(int argc, char** argv) {
     if (const auto set = ConvertedCharacterSet(options, toTerminal)) out.ConvertTo(*set);
     int error = 0;
     {
-        Progress progress(!options.quiet && IsTerminal(2) && !toTerminal,
-                          static_cast<std::int64_t>(plan.count));
+        Progress progress(!options.quiet && IsTerminal(2) && !toTerminal, static_cast<std::int64_t>(plan.count));
         error = WriteList(plan, out, progress);
         if (!error) error = out.Finish();
     }

@@ -21,6 +21,8 @@ void PrepareSystem() {
     signal(SIGXFSZ, SIG_IGN);  // a file-size limit is an error to report, with the old file kept
 }
 
+std::vector<std::string> CommandLineArguments(int argc, char** argv) { return {argv, argv + argc}; }
+
 unsigned ProcessorCount() {
     cpu_set_t allowed;
     if (sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0) {
@@ -59,4 +61,6 @@ OutsideSignalsHeld::OutsideSignalsHeld() {
     pthread_sigmask(SIG_BLOCK, &all, reinterpret_cast<sigset_t*>(before_));
 }
 
-OutsideSignalsHeld::~OutsideSignalsHeld() { pthread_sigmask(SIG_SETMASK, reinterpret_cast<sigset_t*>(before_), nullptr); }
+OutsideSignalsHeld::~OutsideSignalsHeld() {
+    pthread_sigmask(SIG_SETMASK, reinterpret_cast<sigset_t*>(before_), nullptr);
+}

@@ -1,17 +1,23 @@
 #pragma once
 // What account-generator-cli asks of the operating system where Linux and
 // Windows answer differently: Linux's answers are in system.cpp, Windows'
-// in system_windows.cpp.
+// in ../windows/system.cpp.
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 // Once, first thing: one heap for every thread, a file-size limit an error
 // to report rather than the end, the standard streams taking bytes as they
 // are.
 void PrepareSystem();
+
+// The arguments as the system passed them; on Windows, from the wide command
+// line, in UTF-8 (main's own are in the ANSI code page, which loses what it
+// cannot hold).
+std::vector<std::string> CommandLineArguments(int argc, char** argv);
 
 // The processors this process may run on.
 unsigned ProcessorCount();

@@ -46,6 +46,9 @@
 // again, and a full one is waited for, calling the hook in between, until the
 // hook gives up or nothing has happened for the stall limit. A socket cannot
 // be written, and is said to be one.
+//
+// On Windows (../windows/file_writer.cpp) the same promises hold in Windows'
+// terms: read-only files, ReplaceFileW, files marked for deletion.
 
 #include <sys/stat.h>
 
@@ -120,7 +123,7 @@ private:
     bool truncated_ = false;  // a file written in place has lost its old content
     TargetKind kind_ = TargetKind::File;
     std::string target_;
-    bool unnamed_ = false;   // the new file has no name yet
+    bool unnamed_ = false;   // the new file has no name yet (Windows: is marked for deletion)
     std::string temporary_;  // the new file's hidden name, while it has one
     TemporaryFileRecord record_;
     bool recorded_ = false;

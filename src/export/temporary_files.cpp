@@ -1,8 +1,5 @@
 #include "export/temporary_files.h"
 
-#include <pthread.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <mutex>
 
@@ -16,14 +13,6 @@ std::atomic<TemporaryFileRecord*> g_records{nullptr};
 std::mutex g_changing;
 
 }  // namespace
-
-SignalsHeld::SignalsHeld() {
-    sigset_t all;
-    sigfillset(&all);
-    pthread_sigmask(SIG_BLOCK, &all, &before_);
-}
-
-SignalsHeld::~SignalsHeld() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
 
 void RecordTemporaryFile(TemporaryFileRecord& record, const char* path) {
     const SignalsHeld held;
@@ -50,5 +39,5 @@ void ForgetTemporaryFile(TemporaryFileRecord& record) {
 }
 
 void RemoveTemporaryFiles() {
-    for (const TemporaryFileRecord* at = g_records.load(); at; at = at->next.load()) unlink(at->path);
+    for (const TemporaryFileRecord* at = g_records.load(); at; at = at->next.load()) RemoveFileInHandler(at->path);
 }

@@ -4,24 +4,12 @@
 //
 // A writer keeps a record of its own for as long as its file has a name, so
 // recording never fails and there is no limit to how many there are. The
-// records are added and taken away with signals held, and read by
-// RemoveTemporaryFiles, which a signal handler may call.
-
-#include <signal.h>
+// records are added and taken away with signals held (SignalsHeld), and read
+// by RemoveTemporaryFiles, which a signal handler may call.
 
 #include <atomic>
 
-// Holds back every signal that can be held while it lives, on this thread.
-class SignalsHeld {
-public:
-    SignalsHeld();
-    ~SignalsHeld();
-    SignalsHeld(const SignalsHeld&) = delete;
-    SignalsHeld& operator=(const SignalsHeld&) = delete;
-
-private:
-    sigset_t before_;
-};
+#include "export/signal_cleanup.h"
 
 // One named temporary file. `path` must stay valid while it is recorded.
 struct TemporaryFileRecord {

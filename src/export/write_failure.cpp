@@ -17,7 +17,9 @@ std::string Reason(const WriteResult& result) {
     case EACCES:
     case EPERM: return "没有写入权限。";
     case ENOSPC: return "磁盘空间不足。";
+#ifdef EDQUOT  // Windows reports a quota as a full disk
     case EDQUOT: return "超出了磁盘配额。";
+#endif
     case EFBIG: return "文件超出了允许的大小。";
     case EROFS: return "文件系统是只读的。";
     case ENAMETOOLONG: return "文件名太长。";
@@ -30,6 +32,8 @@ std::string Reason(const WriteResult& result) {
     case ETIMEDOUT: return std::to_string(kStallSeconds) + " 秒内没有写出任何数据：读取方没有在读取。";
     case ETXTBSY: return "这个文件正在被执行，不能写入。";
     case EIO: return "输入输出错误。";
+    case EBUSY: return "文件正被其他程序使用。";
+    case EINVAL: return "文件名不合法。";
     default:
         return std::string("系统错误：") + std::strerror(result.error) + "（错误号 " + std::to_string(result.error) +
                "）。";

@@ -1,14 +1,12 @@
 #include "text/heap.h"
 
-#include <errno.h>
-
 #include <cstdio>
 #include <cstdlib>
 
 namespace {
 
 [[noreturn]] void ReportToStandardError(std::size_t requested) {
-    WriteOutOfMemoryReport(program_invocation_short_name, requested);
+    WriteOutOfMemoryReport(ProgramShortName(), requested);
     std::_Exit(255);
 }
 

@@ -1,0 +1,8 @@
+// The program's name on Linux, as the C library keeps it
+// (../windows/program_name.cpp has Windows').
+
+#include <errno.h>
+
+#include "text/heap.h"
+
+const char* ProgramShortName() { return program_invocation_short_name; }
