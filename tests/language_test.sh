@@ -18,7 +18,8 @@ check() {
 }
 
 # --- The catalogue against the sources.
-xgettext --from-code=UTF-8 --language=C++ -k_ -kN_ -kP_:1,2 -o "$work/messages.pot" "$source_folder"/src/cli/*.cpp
+xgettext --from-code=UTF-8 --language=C++ -k_ -kN_ -kP_:1,2 -o "$work/messages.pot" \
+    "$source_folder"/src/cli/*.cpp "$source_folder"/src/windows/*.cpp
 check "every message of the sources has its Chinese translation (msgcmp)" \
     msgcmp "$source_folder/po/zh_CN.po" "$work/messages.pot"
 statistics=$(msgfmt --check --statistics -o /dev/null "$source_folder/po/zh_CN.po" 2>&1)

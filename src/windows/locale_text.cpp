@@ -1,0 +1,135 @@
+// The character set of the user's console on Windows (cli/locale_text.h):
+// the console's output code page, or, with no console, the system's ANSI code
+// page (936 on Chinese Windows). Code page 936 is named "CP936", so that the
+// lines for a console in it are made in it directly; 65001 is "UTF-8".
+//
+// Arguments come from the wide command line (cli/system.h), in UTF-8 already,
+// and file names stay UTF-8 until the file writer opens them by their wide
+// names. Messages for a console go through WriteConsoleW, so that Chinese
+// shows whatever its code page.
+
+#include "cli/locale_text.h"
+
+#include <io.h>
+#include <windows.h>
+
+#include <cerrno>
+
+#include "windows/wide_text.h"
+
+namespace {
+
+std::string g_set = "UTF-8";
+UINT g_codePage = CP_UTF8;
+
+std::string NameOfCodePage(UINT codePage) {
+    if (codePage == CP_UTF8) return "UTF-8";
+    return "CP" + std::to_string(codePage);
+}
+
+// The code page a character set names: "CP936", "UTF-8", or 0.
+UINT CodePageOf(const std::string& characterSet) {
+    if (characterSet == "UTF-8") return CP_UTF8;
+    if (characterSet.rfind("CP", 0) != 0) return 0;
+    try {
+        return static_cast<UINT>(std::stoul(characterSet.substr(2)));
+    } catch (...) {
+        return 0;
+    }
+}
+
+// Whether `to` is a console, and its handle.
+HANDLE ConsoleOf(std::FILE* to) {
+    const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(to)));
+    DWORD mode = 0;
+    return handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) ? handle : nullptr;
+}
+
+}  // namespace
+
+struct Utf8Converter::System {
+    UINT codePage;
+};
+
+Utf8Converter::Utf8Converter(const std::string& characterSet) {
+    const UINT codePage = CodePageOf(characterSet);
+    CPINFO information{};
+    if (codePage && GetCPInfo(codePage, &information)) system_.reset(new System{codePage});
+}
+
+Utf8Converter::~Utf8Converter() = default;
+
+bool Utf8Converter::Valid() const { return system_ != nullptr; }
+
+int Utf8Converter::Convert(std::string_view utf8, std::string& out, std::string* incompleteTail) {
+    if (incompleteTail) incompleteTail->clear();
+    // A character cut off at the end waits for the rest of its bytes.
+    std::size_t whole = utf8.size();
+    if (incompleteTail) {
+        std::size_t lead = whole;
+        while (lead > 0 && whole - lead < 4 && (static_cast<unsigned char>(utf8[lead - 1]) & 0xC0) == 0x80) --lead;
+        if (lead > 0) {
+            const unsigned char c = static_cast<unsigned char>(utf8[lead - 1]);
+            const std::size_t need = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+            if (need > whole - (lead - 1)) whole = lead - 1;
+        }
+        incompleteTail->assign(utf8.substr(whole));
+    }
+    // Invalid UTF-8 and characters the code page lacks become "?".
+    std::wstring wide;
+    if (whole > 0) {
+        const int size = static_cast<int>(whole);
+        const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
+        wide.resize(static_cast<std::size_t>(length));
+        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, wide.data(), length);
+        for (wchar_t& c : wide) {
+            if (c == 0xFFFD) c = L'?';
+        }
+    }
+    out.clear();
+    if (wide.empty()) return 0;
+    const int size = static_cast<int>(wide.size());
+    const bool utf8Page = system_->codePage == CP_UTF8;
+    BOOL lossy = FALSE;
+    const char question = '?';
+    const int length = WideCharToMultiByte(system_->codePage, 0, wide.data(), size, nullptr, 0,
+                                           utf8Page ? nullptr : &question, utf8Page ? nullptr : &lossy);
+    if (length <= 0) return EILSEQ;
+    out.resize(static_cast<std::size_t>(length));
+    WideCharToMultiByte(system_->codePage, 0, wide.data(), size, out.data(), length, utf8Page ? nullptr : &question,
+                        utf8Page ? nullptr : &lossy);
+    return 0;
+}
+
+void ReadLocaleCharacterSet() {
+    g_codePage = GetConsoleOutputCP();
+    if (g_codePage == 0) g_codePage = GetACP();
+    g_set = NameOfCodePage(g_codePage);
+}
+
+const std::string& LocaleCharacterSet() { return g_set; }
+
+std::optional<std::string> ArgumentToUtf8(std::string_view typed) { return std::string(typed); }
+
+std::string FileNameFromUtf8(std::string_view utf8) { return std::string(utf8); }
+
+std::string Utf8ToLocale(std::string_view utf8) {
+    if (g_codePage == CP_UTF8) return std::string(utf8);
+    Utf8Converter converter(g_set);
+    std::string out;
+    if (!converter.Valid() || converter.Convert(utf8, out)) return std::string(utf8);
+    return out;
+}
+
+void WriteText(std::FILE* to, std::string_view utf8) {
+    if (const HANDLE console = ConsoleOf(to)) {
+        std::fflush(to);
+        const std::wstring wide = WideFromUtf8(utf8).value_or(std::wstring());
+        DWORD written = 0;
+        if (!wide.empty() && WriteConsoleW(console, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr)) {
+            return;
+        }
+    }
+    const std::string text = Utf8ToLocale(utf8);
+    std::fwrite(text.data(), 1, text.size(), to);
+}

@@ -1,0 +1,90 @@
+// What ends a program on Windows early, and the temporary files it must not
+// leave behind: the console's Ctrl+C, Ctrl+Break, closing the console window,
+// logging off and shutting down reach a handler on a thread of their own; a
+// crash reaches the unhandled-exception filter; abort() raises SIGABRT.
+//
+// The handler removes the writers' temporary files, then the program ends as
+// it would have: by the event's own status, or with the status given to
+// RemoveTemporaryFilesOnSignals plus the number of the signal that stands
+// for the event on Linux (Ctrl+C 2, closing 1, logoff and shutdown 15,
+// Ctrl+Break 3), as scripts written for both systems expect.
+
+#include <windows.h>
+
+#include <csignal>
+#include <cstdlib>
+
+#include "export/signal_cleanup.h"
+#include "export/temporary_files.h"
+
+namespace {
+
+// SignalsHeld enters it, and so does the handler before it removes anything:
+// a record being changed is complete before the handler reads the list.
+CRITICAL_SECTION g_held;
+INIT_ONCE g_heldReady = INIT_ONCE_STATIC_INIT;
+
+BOOL CALLBACK MakeHeld(PINIT_ONCE, PVOID, PVOID*) {
+    InitializeCriticalSection(&g_held);
+    return TRUE;
+}
+
+CRITICAL_SECTION& Held() {
+    InitOnceExecuteOnce(&g_heldReady, &MakeHeld, nullptr, nullptr);
+    return g_held;
+}
+
+volatile LONG g_exitStatus = 0;
+
+int SignalOfEvent(DWORD event) {
+    switch (event) {
+    case CTRL_C_EVENT: return 2;
+    case CTRL_BREAK_EVENT: return 3;
+    case CTRL_CLOSE_EVENT: return 1;
+    default: return 15;  // logoff, shutdown
+    }
+}
+
+void RemoveWhileHeld() {
+    EnterCriticalSection(&Held());
+    RemoveTemporaryFiles();
+    LeaveCriticalSection(&Held());
+}
+
+BOOL WINAPI OnConsoleEvent(DWORD event) {
+    RemoveWhileHeld();
+    if (g_exitStatus) ExitProcess(static_cast<UINT>(g_exitStatus + SignalOfEvent(event)));
+    return FALSE;  // the next handler, in the end the system's: the usual ending
+}
+
+LONG WINAPI OnCrash(EXCEPTION_POINTERS*) {
+    RemoveTemporaryFiles();  // not held: the crash may be inside a held stretch
+    return EXCEPTION_CONTINUE_SEARCH;
+}
+
+void OnAbort(int) {
+    RemoveTemporaryFiles();
+    if (g_exitStatus) _exit(g_exitStatus + SIGABRT);
+    std::signal(SIGABRT, SIG_DFL);
+    std::raise(SIGABRT);
+}
+
+}  // namespace
+
+void RemoveTemporaryFilesOnSignals(int exitStatus) {
+    g_exitStatus = exitStatus;
+    SetConsoleCtrlHandler(&OnConsoleEvent, TRUE);
+    SetUnhandledExceptionFilter(&OnCrash);
+    std::signal(SIGABRT, &OnAbort);
+}
+
+SignalsHeld::SignalsHeld() { EnterCriticalSection(&Held()); }
+
+SignalsHeld::~SignalsHeld() { LeaveCriticalSection(&Held()); }
+
+void RemoveFileInHandler(const char* path) {
+    // No allocation: the handler may run with the heap exhausted or locked.
+    wchar_t wide[32768];
+    const int length = MultiByteToWideChar(CP_UTF8, 0, path, -1, wide, 32768);
+    if (length > 0) DeleteFileW(wide);
+}

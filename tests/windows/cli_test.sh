@@ -1,0 +1,114 @@
+#!/usr/bin/env bash
+# account-generator-cli.exe under wine, against the Linux build of the same
+# sources: every list the same bytes, every refusal the same status; its
+# write failures with Windows' reasons, in Chinese for a Chinese Windows,
+# the old file kept and nothing left behind; Ctrl+C and a kill mid-write.
+# Usage: cli_test.sh WINDOWS_CLI LINUX_CLI
+set -uo pipefail
+windows_cli=$1
+linux_cli=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/../await.sh"
+passed=0 failed=0
+check() {
+    local name=$1
+    shift
+    if "$@"; then passed=$((passed + 1)); echo "ok - $name"; else failed=$((failed + 1)); echo "not ok - $name"; fi
+}
+# A Chinese Windows: wine takes its code pages from the locale (936 for
+# zh_CN), made here without changing the system.
+export LOCPATH="$work/locales"
+mkdir -p "$LOCPATH"
+localedef -i zh_CN -f UTF-8 "$LOCPATH/zh_CN.UTF-8" 2>/dev/null
+export LANG=zh_CN.UTF-8
+unset LC_ALL LANGUAGE LC_MESSAGES
+# The wine server outlives each run, so that a run's limits are its own.
+wineserver -p 60 </dev/null >/dev/null 2>&1 &
+windows() { wine "$windows_cli" "$@"; }
+linux() { LANGUAGE=en "$linux_cli" "$@"; }
+said() { iconv -f GBK -t UTF-8 "$work/err"; }
+only() { [ "$(ls -A "$1")" = "$2" ]; }
+
+# --- The same lists, byte for byte, to standard output and to a file.
+set -f  # the patterns' brackets are not file names
+while read -r arguments; do
+    # shellcheck disable=SC2086
+    linux $arguments >"$work/linux" 2>/dev/null
+    linux_status=$?
+    # shellcheck disable=SC2086
+    windows $arguments >"$work/windows" 2>/dev/null
+    windows_status=$?
+    check "$arguments: the same bytes and status ($linux_status) as on Linux" \
+        bash -c "test $linux_status = $windows_status && cmp -s '$work/linux' '$work/windows'"
+done <<'RUNS'
+-s 7 -n 1000
+-s 7 -n 1000 --letters 3 --hanzi 2 --digits 4 --domain 163.com
+-s 7 -n 1000 -e utf-8 --domain 例子.中国
+-s 7 -n 200000 -j 2
+-s 7 -n 1000 --offset 123456789
+-s 7 -n 1000 --shard 2/3
+-u -s 9 -n 5000 --letters 2 --hanzi 1 --digits 1
+-u -s 9 -n 200000 -j 2 --shard 1/2
+-s 1 -n 50 -p qa_[A-Z]{2}-\d{2,4}@[张王李] -e utf-8
+-u -s 1 -n 50 -p qa_[A-Z]{2}-\d{2,4}
+--count 12x
+-u -s 1 --letters 1 --hanzi 0 --digits 0 -n 30
+--offset 5 -n 3
+--letters 0 --hanzi 0 --digits 0
+RUNS
+set +f
+
+linux -s 3 -n 5000 --domain qq.com >"$work/linux"
+windows -s 3 -n 5000 --domain qq.com -o "$work/账号列表.txt"
+check "-o with a Chinese name: the file has the list's bytes" cmp -s "$work/linux" "$work/账号列表.txt"
+windows -s 3 -n 5000 --domain qq.com --verify "$work/账号列表.txt" >/dev/null 2>&1
+check "--verify on Windows accepts the list it wrote" test $? = 0
+printf 'x' >>"$work/账号列表.txt"
+windows -s 3 -n 5000 --domain qq.com --verify "$work/账号列表.txt" >/dev/null 2>&1
+check "--verify on Windows finds a byte too many" test $? = 1
+rm "$work/账号列表.txt"
+
+# --- Write failures: Windows' reasons, in Chinese; the old file as it was.
+mkdir "$work/out" "$work/out/folder"
+printf 'precious\r\n' >"$work/out/list.txt"
+printf 'precious\r\n' >"$work/out/readonly.txt"
+chmod 444 "$work/out/readonly.txt"  # what wine shows as a read-only file
+while IFS='|' read -r name target reason; do
+    windows -n 10 -o "$target" >/dev/null 2>"$work/err"
+    status=$?
+    check "$name: status 1, \"$reason\"" bash -c "test $status = 1 && [[ \"\$(iconv -f GBK -t UTF-8 '$work/err')\" == *'$reason'* ]]"
+done <<CASES
+a read-only file|$work/out/readonly.txt|拒绝访问
+a folder|$work/out/folder|这是一个文件夹
+a missing folder|$work/out/missing/list.txt|系统找不到指定的文件
+a name Windows forbids|$work/out/a?b.txt|文件名、目录名或卷标语法不正确
+CASES
+(
+    trap '' XFSZ  # the limit as a failed write, which wine reports as a device error
+    ulimit -f 200
+    windows -n 1000000 -o "$work/out/list.txt" >/dev/null 2>"$work/err"
+)
+check "a write past a file-size limit: status 1, the old file kept, nothing left" \
+    bash -c "test $? = 1 && cmp -s '$work/out/list.txt' <(printf 'precious\r\n')"
+check "the failures left nothing behind" only "$work/out" $'folder\nlist.txt\nreadonly.txt'
+check "the read-only file is as it was" cmp -s "$work/out/readonly.txt" <(printf 'precious\r\n')
+
+# --- Ended midway: Ctrl+C (wine turns SIGINT into the console's event) and
+# a kill; the old file stays and the new one goes.
+for ending in INT KILL; do
+    windows -n 2000000000 -o "$work/out/list.txt" >/dev/null 2>&1 &
+    runner=$!
+    await bash -c "ls -A '$work/out' | grep -q '^\.list\.txt\.'"
+    pkill -"$ending" -f "account-generator-cli.exe -n 2000000000"
+    wait "$runner"
+    status=$?
+    expected=130
+    [ "$ending" = KILL ] && expected=137
+    check "SIG$ending midway: status $status, the old file kept, nothing left" \
+        bash -c "test $status = $expected && cmp -s '$work/out/list.txt' <(printf 'precious\r\n') &&
+                 [ \"\$(ls -A '$work/out')\" = \$'folder\nlist.txt\nreadonly.txt' ]"
+done
+
+echo "$passed passed, $failed failed"
+[ "$failed" = 0 ]
