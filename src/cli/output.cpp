@@ -1,13 +1,12 @@
 #include "cli/output.h"
 
-
 #include <cerrno>
 #include <cstring>
 
 #include "cli/list_check.h"
 #include "cli/locale_text.h"
-#include "cli/system.h"
 #include "cli/messages.h"
+#include "cli/system.h"
 #include "cli/translation.h"
 #include "text/cp936.h"
 

@@ -24,4 +24,3 @@ const char* TranslatePlural(const char* one, const char* many, unsigned long lon
 
 // The system's reason for errno `error`, in the user's language.
 std::string Reason(int error);
-
