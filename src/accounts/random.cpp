@@ -9,10 +9,10 @@ TickSource g_tickSource = &MonotonicTickCount;
 
 void SetTickSource(TickSource source) { g_tickSource = source ? source : &MonotonicTickCount; }
 
-void SeedRandom() {
-    const std::uint32_t seed = g_tickSource() + g_state.accumulator;
-    g_state.accumulator += (seed & 0xFFu) + 100u;
-    g_state.generator = seed;
+void SeedRandom(RandomState& state) {
+    const std::uint32_t seed = g_tickSource() + state.accumulator;
+    state.accumulator += (seed & 0xFFu) + 100u;
+    state.generator = seed;
 }
 
 std::int32_t RandomInRange(std::int32_t lo, std::int32_t hi) {

@@ -40,13 +40,20 @@ namespace random_detail {
 inline thread_local RandomState g_state;
 }  // namespace random_detail
 
-void SeedRandom();
+// The draws below work on the calling thread's state, or on a state that
+// the caller holds: a loop that draws millions of times keeps it in a local
+// (CurrentRandomState, then RestoreRandomState), where a thread's own
+// variable would be reached through a call on every draw on systems that
+// emulate it (mingw-w64).
+void SeedRandom(RandomState& state);
+inline void SeedRandom() { SeedRandom(random_detail::g_state); }
 
 // 0..32767; steps the generator once.
-inline int NextRandom() {
-    random_detail::g_state.generator = random_detail::g_state.generator * 214013u + 2531011u;
-    return static_cast<int>((random_detail::g_state.generator >> 16) & 0x7FFFu);
+inline int NextRandom(RandomState& state) {
+    state.generator = state.generator * 214013u + 2531011u;
+    return static_cast<int>((state.generator >> 16) & 0x7FFFu);
 }
+inline int NextRandom() { return NextRandom(random_detail::g_state); }
 
 // Between the two bounds, both included. A negative bound counts as 0 and
 // swapped bounds are put in order; equal bounds give that value without a
@@ -56,7 +63,7 @@ std::int32_t RandomInRange(std::int32_t lo = 0, std::int32_t hi = 2147483647);
 // RandomInRange(lo, hi) for bounds known when building, positive, in order and
 // distinct: the same draw, with a divisor the compiler knows.
 template <std::int32_t lo, std::int32_t hi>
-inline std::int32_t RandomInFixedRange() {
+inline std::int32_t RandomInFixedRange(RandomState& state = random_detail::g_state) {
     static_assert(0 <= lo && lo < hi && hi - lo < 2147483647, "bounds that RandomInRange takes as they are");
-    return lo + NextRandom() % (hi - lo + 1);
+    return lo + NextRandom(state) % (hi - lo + 1);
 }

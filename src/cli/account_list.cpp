@@ -141,10 +141,10 @@ std::uint32_t FixedTick() { return g_tick; }
 
 // A number below `radix` from the random source: one draw where 15 bits
 // cover the radix, two beyond.
-std::uint32_t DrawBelow(std::uint32_t radix) {
-    if (radix <= 32768) return static_cast<std::uint32_t>(NextRandom()) % radix;
-    const auto high = static_cast<std::uint32_t>(NextRandom());
-    return ((high << 15) | static_cast<std::uint32_t>(NextRandom())) % radix;
+std::uint32_t DrawBelow(std::uint32_t radix, RandomState& state) {
+    if (radix <= 32768) return static_cast<std::uint32_t>(NextRandom(state)) % radix;
+    const auto high = static_cast<std::uint32_t>(NextRandom(state));
+    return ((high << 15) | static_cast<std::uint32_t>(NextRandom(state))) % radix;
 }
 
 // The plan's lines, at most MostLineBytes() bytes each: account i with its
@@ -173,23 +173,29 @@ public:
         if (order_) {
             order_->WriteRun(plan_.first + first, lines, sink, [this](auto& to) { EndLine(to); });
         } else {
-            for (std::uint64_t k = 0; k < lines; ++k) Make(plan_.first + first + k, sink);
+            RandomState state = CurrentRandomState();
+            for (std::uint64_t k = 0; k < lines; ++k) Make(plan_.first + first + k, sink, state);
+            RestoreRandomState(state);
         }
         return static_cast<std::size_t>(sink.at - into);
     }
 
+    // Account i with its line end; a plain account's draws are on `state`.
     template <class Sink>
-    void Make(std::uint64_t i, Sink& sink) const {
+    void Make(std::uint64_t i, Sink& sink, RandomState& state) const {
         if (order_) {
             order_->Write(i, sink);
         } else if constexpr (std::is_trivially_copyable_v<Sink> && std::is_copy_assignable_v<Sink>) {
-            // Through a copy of the sink of its own, so that where it writes
-            // stays in a register (as in the unique order's runs).
+            // Through copies of the sink and the random state of its own, so
+            // that where it writes and what it draws stay in registers (as
+            // in the unique order's runs).
             Sink local = sink;
-            for (const ShapeElement& element : plan_.shape.elements) Draw(element, local);
+            RandomState drawing = state;
+            for (const ShapeElement& element : plan_.shape.elements) Draw(element, local, drawing);
             sink = local;
+            state = drawing;
         } else {
-            for (const ShapeElement& element : plan_.shape.elements) Draw(element, sink);
+            for (const ShapeElement& element : plan_.shape.elements) Draw(element, sink, state);
         }
         EndLine(sink);
     }
@@ -208,18 +214,19 @@ private:
     // draws its length, and each character is one draw (two for a class of
     // more than 32768, and for a Chinese character its two bytes).
     template <class Sink>
-    static inline __attribute__((always_inline)) void Draw(const ShapeElement& element, Sink& sink) {
+    static inline __attribute__((always_inline)) void Draw(const ShapeElement& element, Sink& sink,
+                                                           RandomState& state) {
         const auto goOn = [] { return true; };  // nothing to pump
         if (!element.Varies()) {
             switch (element.kind) {
             case ShapeElement::Kind::Letters:
-                GenerateLetters(static_cast<std::int32_t>(element.least), sink, goOn);
+                GenerateLetters(static_cast<std::int32_t>(element.least), sink, goOn, state);
                 return;
             case ShapeElement::Kind::WindowHanzi:
-                GenerateHanzi(static_cast<std::int32_t>(element.least), sink, goOn);
+                GenerateHanzi(static_cast<std::int32_t>(element.least), sink, goOn, state);
                 return;
             case ShapeElement::Kind::Digits:
-                GenerateDigits(static_cast<std::int32_t>(element.least), sink, goOn);
+                GenerateDigits(static_cast<std::int32_t>(element.least), sink, goOn, state);
                 return;
             case ShapeElement::Kind::Literal:
                 for (std::uint32_t k = 0; k < element.least; ++k) sink.Append(element.bytes);
@@ -227,22 +234,22 @@ private:
             case ShapeElement::Kind::Table: break;
             }
         }
-        DrawVaried(element, sink);
+        DrawVaried(element, sink, state);
     }
 
     // The rest: a table, or an element of varying length.
     template <class Sink>
-    static __attribute__((noinline)) void DrawVaried(const ShapeElement& element, Sink& sink) {
-        SeedRandom();
+    static __attribute__((noinline)) void DrawVaried(const ShapeElement& element, Sink& sink, RandomState& state) {
+        SeedRandom(state);
         const std::uint32_t length =
-            element.Varies() ? element.least + DrawBelow(element.most - element.least + 1) : element.least;
+            element.Varies() ? element.least + DrawBelow(element.most - element.least + 1, state) : element.least;
         for (std::uint32_t k = 0; k < length; ++k) {
             switch (element.kind) {
-            case ShapeElement::Kind::Letters: DrawLetter(sink); break;
-            case ShapeElement::Kind::WindowHanzi: DrawHanzi(sink); break;
-            case ShapeElement::Kind::Digits: DrawDigit(sink); break;
+            case ShapeElement::Kind::Letters: DrawLetter(sink, state); break;
+            case ShapeElement::Kind::WindowHanzi: DrawHanzi(sink, state); break;
+            case ShapeElement::Kind::Digits: DrawDigit(sink, state); break;
             case ShapeElement::Kind::Literal: sink.Append(element.bytes); break;
-            case ShapeElement::Kind::Table: sink.Append(element.Member(DrawBelow(element.radix))); break;
+            case ShapeElement::Kind::Table: sink.Append(element.Member(DrawBelow(element.radix, state))); break;
             }
         }
     }
@@ -272,7 +279,9 @@ int WriteHere(const Lines<kEncoding>& lines, const ListPlan& plan, Output& out, 
             made += fit;
         } else {
             FlushingSink<kEncoding> sink{out};
-            lines.Make(plan.first + made, sink);
+            RandomState state = CurrentRandomState();
+            lines.Make(plan.first + made, sink, state);
+            RestoreRandomState(state);
             if (sink.error) return sink.error;
             ++made;
         }
