@@ -47,3 +47,7 @@ echo "== a list of more than 2 GiB, made in the window and exported whole"
 echo
 echo "== account-generator-cli"
 bench/cli.sh "$build"
+
+echo
+echo "== account-generator-cli.exe under wine, beside the Linux build (target: at most 1.3 times its time)"
+bench/windows_cli.sh "$build"
