@@ -1,7 +1,5 @@
 #include "export/save_dialog.h"
 
-#include <pwd.h>
-#include <unistd.h>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -10,6 +8,7 @@
 #include <QStandardPaths>
 
 #include "shell/controls.h"
+#include "shell/home_folder.h"
 #include "shell/qt_text.h"
 #include "shell/start_folder.h"
 
@@ -48,8 +47,8 @@ QList<FileType> ParseFilter(const QString& filter) {
 bool Usable(const QString& folder) { return !folder.isEmpty() && QFileInfo(folder).isDir(); }
 
 // Where the first save dialog opens: the documents folder of the user's home,
-// or the home itself; without a usable HOME, the home that the password
-// database gives; failing that, the folder the program was started from (the
+// or the home itself; without a usable HOME, the home of record
+// (shell/home_folder.h); failing that, the folder the program was started from (the
 // program's own folder, once installed, is no place for a user's file).
 QString StartingFolder() {
     const QString home = QFile::decodeName(qgetenv("HOME"));
@@ -57,10 +56,7 @@ QString StartingFolder() {
         const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
         return Usable(documents) ? documents : home;
     }
-    if (const passwd* user = getpwuid(getuid()); user && user->pw_dir) {
-        const QString recorded = QFile::decodeName(user->pw_dir);
-        if (Usable(recorded)) return recorded;
-    }
+    if (const QString recorded = HomeFolderOfRecord(); Usable(recorded)) return recorded;
     if (Usable(FolderAtStart())) return FolderAtStart();
     return QDir::rootPath();
 }

@@ -1,7 +1,5 @@
 #include "shell/app.h"
 
-#include <signal.h>
-#include <unistd.h>
 #include <QApplication>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -19,6 +17,7 @@
 #include "shell/main_window.h"
 #include "shell/memory.h"
 #include "shell/message.h"
+#include "shell/process_start.h"
 #include "shell/start_folder.h"
 #include "shell/translations.h"
 #include "text/cp936.h"
@@ -69,20 +68,6 @@ void OnToolkitMessage(QtMsgType type, const QMessageLogContext& context, const Q
     std::fprintf(stderr, "%s\n", report.c_str());
     std::fflush(stderr);
     std::_Exit(255);
-}
-
-// The folder of the program file becomes the current directory.
-void EnterProgramFolder() {
-    char path[PATH_MAX];
-    const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (length <= 0) return;
-    std::string folder(path, static_cast<std::size_t>(length));
-    const std::size_t slash = folder.rfind('/');
-    if (slash == std::string::npos) return;
-    folder.resize(slash ? slash : 1);
-    if (chdir(folder.c_str()) != 0) {
-        // Nothing of the program uses a relative path; carry on where we are.
-    }
 }
 
 }  // namespace
@@ -142,10 +127,7 @@ void ShutDown() {
 }
 
 void PrepareProcess() {
-    // A reader that leaves, or a file-size limit, is a failed write to report,
-    // not the end of the program.
-    signal(SIGPIPE, SIG_IGN);
-    signal(SIGXFSZ, SIG_IGN);
+    TakeWriteFailuresAsErrors();
     RememberFolderAtStart();
 }
 

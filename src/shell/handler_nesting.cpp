@@ -1,36 +1,16 @@
 #include "shell/handler_nesting.h"
 
-#include <pthread.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <vector>
 
+#include "shell/thread_stack.h"
+
 namespace {
 
-struct Stack {
-    std::uintptr_t lowest = 0;  // the stack grows down towards this address
-    std::size_t size = 0;
-};
-
-// The stack of the thread that runs the handlers, the UI thread.
-Stack ThreadStack() {
-    Stack stack;
-    pthread_attr_t attributes;
-    if (pthread_getattr_np(pthread_self(), &attributes) != 0) return stack;
-    void* address = nullptr;
-    std::size_t size = 0;
-    if (pthread_attr_getstack(&attributes, &address, &size) == 0) {
-        stack.lowest = reinterpret_cast<std::uintptr_t>(address);
-        stack.size = size;
-    }
-    pthread_attr_destroy(&attributes);
-    return stack;
-}
-
 struct Nesting {
-    Stack stack = ThreadStack();
-    std::vector<std::uintptr_t> entries;  // the stack pointer at each level's entry
+    ThreadStack stack = CurrentThreadStack();  // the UI thread's, which runs the handlers
+    std::vector<std::uintptr_t> entries;       // the stack pointer at each level's entry
     std::size_t perLevel = 0;
     int deepest = 0;
 };

@@ -1,9 +1,5 @@
 #include "shell/memory.h"
 
-#include <signal.h>
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
@@ -14,6 +10,7 @@
 #include <string>
 
 #include "shell/fatal_cleanup.h"
+#include "shell/memory_system.h"
 #include "shell/message.h"
 #include "text/cp936.h"
 #include "text/heap.h"
@@ -33,16 +30,6 @@ std::string Report(std::size_t requested) {
 // coped with a failure (a nothrow new, a malloc whose caller checks) goes on
 // allocating, and a crash after that is a crash.
 std::atomic<bool> g_failureOutstanding{false};
-
-void NoteFailedRequest(std::size_t size) {
-    g_lastFailedRequest.store(size ? size : 1, std::memory_order_relaxed);
-    g_failureOutstanding.store(true, std::memory_order_relaxed);
-}
-
-void NoteGranted() {
-    if (g_failureOutstanding.load(std::memory_order_relaxed))
-        g_failureOutstanding.store(false, std::memory_order_relaxed);
-}
 
 // The report for a signal handler: no allocation, no locale, one write.
 void WriteReport(std::size_t requested) {
@@ -64,41 +51,21 @@ void WriteReport(std::size_t requested) {
     add(head, sizeof head - 1);
     add(p, static_cast<std::size_t>(end - p));
     add(tail, sizeof tail - 1);
-    if (write(STDERR_FILENO, line, length) < 0) {
-        // nothing more to be done
-    }
+    WriteToStandardErrorNow(line, length);
 }
 
 // The toolkit's drawing and text code is built without exceptions: where one
 // of its allocations fails, it goes on with a null block and crashes. A crash
 // that follows a failed allocation is the program running out of memory, and
-// ends as that does; any other crash stays a crash.
-void OnCrash(int signal) {
+// ends as that does; any other crash stays a crash, and takes its course when
+// this returns.
+void OnCrash() {
     RunFatalCleanup();
     const std::size_t requested = LastFailedRequest();
     if (requested && g_failureOutstanding.load(std::memory_order_relaxed)) {
         WriteReport(requested);
-        _exit(255);
+        std::_Exit(255);
     }
-    struct sigaction usual {};
-    usual.sa_handler = SIG_DFL;
-    sigemptyset(&usual.sa_mask);
-    sigaction(signal, &usual, nullptr);
-    raise(signal);
-}
-
-void CatchCrashesAfterFailedAllocations() {
-    static char alternateStack[1 << 16];
-    stack_t stack{};
-    stack.ss_sp = alternateStack;
-    stack.ss_size = sizeof alternateStack;
-    sigaltstack(&stack, nullptr);
-    struct sigaction action {};
-    action.sa_handler = &OnCrash;
-    action.sa_flags = SA_ONSTACK;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGSEGV, &action, nullptr);
-    sigaction(SIGBUS, &action, nullptr);
 }
 
 // Where an exception cannot go on: std::terminate. No box can be shown from
@@ -130,7 +97,7 @@ void InstallMemoryReserve() {
     }
     SetOutOfMemoryHandler(&StopForLackOfMemory);
     std::set_terminate(&OnTerminate);
-    CatchCrashesAfterFailedAllocations();
+    CatchCrashes(&OnCrash);
 }
 
 void ReleaseMemoryReserve() {
@@ -139,14 +106,20 @@ void ReleaseMemoryReserve() {
 }
 
 void EnsureRoomFor(std::size_t bytes) {
-    // Asked of the system directly, so that the allocator's own tuning stays
-    // as it was; never touched, so it costs no memory.
-    void* room = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (room == MAP_FAILED) {
+    if (!RoomFor(bytes)) {
         NoteFailedRequest(bytes);
         StopForLackOfMemory(bytes);
     }
-    munmap(room, bytes);
+}
+
+void NoteFailedRequest(std::size_t size) {
+    g_lastFailedRequest.store(size ? size : 1, std::memory_order_relaxed);
+    g_failureOutstanding.store(true, std::memory_order_relaxed);
+}
+
+void NoteGranted() {
+    if (g_failureOutstanding.load(std::memory_order_relaxed))
+        g_failureOutstanding.store(false, std::memory_order_relaxed);
 }
 
 std::size_t LastFailedRequest() { return g_lastFailedRequest.load(std::memory_order_relaxed); }
@@ -181,46 +154,3 @@ void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
 void* operator new[](std::size_t size, const std::nothrow_t& nothrow) noexcept { return ::operator new(size, nothrow); }
 void operator delete(void* block, const std::nothrow_t&) noexcept { std::free(block); }
 void operator delete[](void* block, const std::nothrow_t&) noexcept { std::free(block); }
-
-// The C allocation functions too, which the toolkit's containers use: glibc's
-// own, with the size of a failure recorded. (The address sanitizer brings
-// allocation functions of its own; there these stay glibc's.)
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ACCOUNT_GENERATOR_SANITIZED_ALLOCATION
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define ACCOUNT_GENERATOR_SANITIZED_ALLOCATION
-#endif
-#if !defined(ACCOUNT_GENERATOR_SANITIZED_ALLOCATION)
-extern "C" {
-void* __libc_malloc(std::size_t size);
-void* __libc_calloc(std::size_t count, std::size_t size);
-void* __libc_realloc(void* block, std::size_t size);
-void __libc_free(void* block);
-
-void* malloc(std::size_t size) {
-    void* block = __libc_malloc(size);
-    if (!block && size) NoteFailedRequest(size);
-    if (block) NoteGranted();
-    return block;
-}
-
-void* calloc(std::size_t count, std::size_t size) {
-    void* block = __libc_calloc(count, size);
-    if (!block && count && size) NoteFailedRequest(count > SIZE_MAX / size ? SIZE_MAX : count * size);
-    if (block) NoteGranted();
-    return block;
-}
-
-void* realloc(void* block, std::size_t size) {
-    void* moved = __libc_realloc(block, size);
-    if (!moved && size) NoteFailedRequest(size);
-    if (moved) NoteGranted();
-    return moved;
-}
-
-void free(void* block) { __libc_free(block); }
-}
-#endif

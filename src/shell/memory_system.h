@@ -1,0 +1,21 @@
+#pragma once
+// What running out of memory (shell/memory.h) asks of the system: Linux's
+// answers are in memory_system.cpp, Windows' in ../windows/memory_system.cpp.
+
+#include <cstddef>
+
+// Writes to standard error from a crash: no allocation, no locks.
+void WriteToStandardErrorNow(const char* bytes, std::size_t size);
+
+// Calls `onCrash` when the program touches memory it must not; when
+// `onCrash` returns, the crash takes its usual course.
+void CatchCrashes(void (*onCrash)());
+
+// Whether `bytes` of memory can be had now: asked of the system, never
+// touched.
+bool RoomFor(std::size_t bytes);
+
+// What the allocation functions tell memory.cpp: a request that failed (its
+// size), and one that was granted.
+void NoteFailedRequest(std::size_t size);
+void NoteGranted();
