@@ -21,7 +21,11 @@ check() {
 # The tool by its name, as the recipes call it.
 mkdir "$work/bin"
 ln -s "$(cd "$(dirname "$cli")" && pwd)/$(basename "$cli")" "$work/bin/account-generator-cli"
-export PATH="$work/bin:$PATH" PARALLEL="--ssh $here/ssh_stand_in.sh"
+# ssh is the stand-in, found on PATH as parallel looks for it (a --ssh option
+# in $PARALLEL would be split at any space in the checkout's path).
+ln -s "$here/ssh_stand_in.sh" "$work/bin/ssh"
+export PATH="$work/bin:$PATH"
+unset PARALLEL
 count=200000
 # recipe NAME: the README's code block after <!-- recipe: NAME -->, with the
 # count made smaller.

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Stands in for ssh to GNU parallel (--ssh, or PARALLEL="--ssh ..."): the
+# Stands in for ssh to GNU parallel (on PATH as ssh, or --ssh): the
 # host name and ssh's options are dropped, and the command runs here, as it
 # would on the host. A host named in FAILING_HOSTS fails as a node that goes
 # down mid-run does: the command's output stops after 5000 bytes and ssh
