@@ -12,6 +12,7 @@
 namespace {
 
 void (*g_onCrash)() = nullptr;
+LPTOP_LEVEL_EXCEPTION_FILTER g_before = nullptr;  // the filter set before, which runs after
 
 LONG WINAPI OnUnhandledException(EXCEPTION_POINTERS* exception) {
     const DWORD code = exception->ExceptionRecord->ExceptionCode;
@@ -19,7 +20,8 @@ LONG WINAPI OnUnhandledException(EXCEPTION_POINTERS* exception) {
         (code == EXCEPTION_ACCESS_VIOLATION || code == EXCEPTION_IN_PAGE_ERROR || code == EXCEPTION_STACK_OVERFLOW)) {
         g_onCrash();
     }
-    return EXCEPTION_CONTINUE_SEARCH;  // the system's report, as any crash
+    // Then the system's report, as for any crash.
+    return g_before ? g_before(exception) : EXCEPTION_CONTINUE_SEARCH;
 }
 
 }  // namespace
@@ -36,7 +38,7 @@ void CatchCrashes(void (*onCrash)()) {
     // out.
     ULONG guarantee = 64 << 10;
     SetThreadStackGuarantee(&guarantee);
-    SetUnhandledExceptionFilter(&OnUnhandledException);
+    g_before = SetUnhandledExceptionFilter(&OnUnhandledException);
 }
 
 bool RoomFor(std::size_t bytes) {

@@ -57,9 +57,11 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
     return FALSE;  // the next handler, in the end the system's: the usual ending
 }
 
-LONG WINAPI OnCrash(EXCEPTION_POINTERS*) {
+LPTOP_LEVEL_EXCEPTION_FILTER g_filterBefore = nullptr;
+
+LONG WINAPI OnCrash(EXCEPTION_POINTERS* exception) {
     RemoveTemporaryFiles();  // not held: the crash may be inside a held stretch
-    return EXCEPTION_CONTINUE_SEARCH;
+    return g_filterBefore ? g_filterBefore(exception) : EXCEPTION_CONTINUE_SEARCH;
 }
 
 void OnAbort(int) {
@@ -74,7 +76,7 @@ void OnAbort(int) {
 void RemoveTemporaryFilesOnSignals(int exitStatus) {
     g_exitStatus = exitStatus;
     SetConsoleCtrlHandler(&OnConsoleEvent, TRUE);
-    SetUnhandledExceptionFilter(&OnCrash);
+    g_filterBefore = SetUnhandledExceptionFilter(&OnCrash);
     std::signal(SIGABRT, &OnAbort);
 }
 
