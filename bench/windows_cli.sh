@@ -16,9 +16,11 @@ cmake -S "$(dirname "$0")/.." -B "$cross" -DCMAKE_TOOLCHAIN_FILE="$(dirname "$0"
     { cat "$cross.log"; exit 1; }
 export WINEPREFIX="$build/wine-prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 wineboot --init >/dev/null 2>&1
-wineserver -p 60 </dev/null >/dev/null 2>&1 &
 fast=$(mktemp -d -p /dev/shm)
 trap 'rm -rf "$fast"' EXIT
+# A wine program reading a pipe that stays open until the script ends keeps
+# one wine server up for all the runs, so that none pays for starting it.
+tail --pid=$$ -f /dev/null | wine cmd >/dev/null 2>&1 &
 /usr/bin/python3 - "$build/src/cli/account-generator-cli" "$cross/src/cli/account-generator-cli.exe" "$fast" <<'PY'
 import filecmp, os, subprocess, sys, time
 linux, windows, fast = sys.argv[1], sys.argv[2], sys.argv[3]

@@ -23,8 +23,10 @@ mkdir -p "$LOCPATH"
 localedef -i zh_CN -f UTF-8 "$LOCPATH/zh_CN.UTF-8" 2>/dev/null
 export LANG=zh_CN.UTF-8
 unset LC_ALL LANGUAGE LC_MESSAGES
-# The wine server outlives each run, so that a run's limits are its own.
-wineserver -p 60 </dev/null >/dev/null 2>&1 &
+# A wine program reading a pipe that stays open until the script ends keeps
+# one wine server up, started here without the runs' limits, so that each
+# run's limits are its own.
+tail --pid=$$ -f /dev/null | wine cmd >/dev/null 2>&1 &
 windows() { wine "$windows_cli" "$@"; }
 linux() { LANGUAGE=en "$linux_cli" "$@"; }
 said() { iconv -f GBK -t UTF-8 "$work/err"; }
