@@ -6,6 +6,9 @@
 # make bench   - install what benchmarking needs, build, print the figures
 # make package - build the Debian package into build/package/
 # make install - build the package and install it with apt (sudo when not root)
+# make windows - build both programs for Windows (Qt for Windows is built once
+#                per machine and kept in a cache), and their zip and installer
+#                in build/windows/
 
 MAKEFLAGS    += --no-print-directory
 BUILD        ?= build
@@ -18,7 +21,10 @@ WERROR       ?= OFF
 CMAKE_FLAGS   = -DACCOUNTS_WERROR=$(WERROR)
 export BUILD ASAN_BUILD FUZZ_BUILD JOBS FUZZ_SECONDS CMAKE_FLAGS
 
-.PHONY: all run test bench package install format-check clean
+WINDOWS_OUT  ?= $(BUILD)/windows
+export WINDOWS_OUT
+
+.PHONY: all run test bench package install windows format-check clean
 
 all: run
 
@@ -47,6 +53,10 @@ package:
 	@scripts/install-deps.sh package
 	@scripts/build-package.sh . $(BUILD)/package
 	@ls $(BUILD)/package/*.deb
+
+windows:
+	@scripts/install-deps.sh windows
+	@scripts/build-windows.sh $(BUILD) $(WINDOWS_OUT)
 
 install: package
 	@scripts/as-root.sh apt-get install -y ./$(BUILD)/package/account-generator_*_amd64.deb

@@ -5,6 +5,7 @@
 #   install-deps.sh test    the above, and what the tests need
 #   install-deps.sh bench   what running needs, and what the benchmarks need
 #   install-deps.sh package what running needs, and what building the package needs
+#   install-deps.sh windows what running needs, and what the Windows build needs
 set -euo pipefail
 
 run=(
@@ -23,17 +24,26 @@ test=(
 bench=(
     libbenchmark-dev python3-fake-factory time
     xvfb dbus-daemon dbus-bin at-spi2-core python3-pyatspi
+    g++-mingw-w64-x86-64-posix wine wine64
 )
 package=(
     debhelper dpkg-dev
 )
+# The Windows build: mingw-w64, wine to run its tests, NSIS for its
+# installer, GoogleTest's source, and what building Qt from Debian's source
+# takes; an X server for its window.
+windows=(
+    g++-mingw-w64-x86-64-posix wine wine64 nsis googletest dpkg-dev ninja-build python3
+    xvfb xdotool locales
+)
 
 case "${1:-run}" in
 run) packages=("${run[@]}") ;;
-test) packages=("${run[@]}" "${test[@]}") ;;
+test) packages=("${run[@]}" "${test[@]}" "${windows[@]}") ;;
 bench) packages=("${run[@]}" "${bench[@]}") ;;
 package) packages=("${run[@]}" "${package[@]}") ;;
-*) echo "usage: install-deps.sh run|test|bench|package" >&2; exit 2 ;;
+windows) packages=("${run[@]}" "${windows[@]}") ;;
+*) echo "usage: install-deps.sh run|test|bench|package|windows" >&2; exit 2 ;;
 esac
 
 missing=()
