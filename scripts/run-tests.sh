@@ -3,10 +3,11 @@
 # build folder, one line tells how the step went, and a summary ends the run.
 # A failing step prints its whole log (a failing test's whole output with it)
 # and makes the run fail; the steps that do not depend on it still run.
-# Settings from the Makefile: BUILD ASAN_BUILD FUZZ_BUILD JOBS FUZZ_SECONDS CMAKE_FLAGS
+# Settings from the Makefile: BUILD ASAN_BUILD FUZZ_BUILD WINDOWS_OUT JOBS FUZZ_SECONDS CMAKE_FLAGS
 set -uo pipefail
 cd "$(dirname "$0")/.."
 BUILD=${BUILD:-build} ASAN_BUILD=${ASAN_BUILD:-build-asan} FUZZ_BUILD=${FUZZ_BUILD:-build-fuzz}
+WINDOWS_OUT=${WINDOWS_OUT:-$BUILD/windows}
 JOBS=${JOBS:-$(nproc)} FUZZ_SECONDS=${FUZZ_SECONDS:-20} CMAKE_FLAGS=${CMAKE_FLAGS:-}
 started=$(date +%s)
 failed=0
@@ -108,6 +109,17 @@ if step "build: everything under the sanitizers" "$ASAN_BUILD/logs/build.log" \
     summary+=("sanitizers    $(ctest_counts "$ASAN_BUILD/logs/tests.log")")
 else
     summary+=("sanitizers    not run: the build failed")
+fi
+
+# The Windows build needs the native one (its code page table, its icon, the
+# programs its tests compare with); Qt for Windows is built on the first run
+# only, then taken from the cache.
+if step "build: Windows (mingw-w64), its zip and installer" "$WINDOWS_OUT/logs/build.log" \
+    scripts/build-windows.sh "$BUILD" "$WINDOWS_OUT"; then
+    step "wine: the Windows build's tests" "$WINDOWS_OUT/logs/tests.log" run_ctest "$WINDOWS_OUT/build"
+    summary+=("windows       $(ctest_counts "$WINDOWS_OUT/logs/tests.log") under wine")
+else
+    summary+=("windows       not run: the build failed")
 fi
 
 elapsed=$(seconds_since "$started")

@@ -2,9 +2,12 @@
 # asked, a window manager), a scratch folder, cleanup of both, and waiting for
 # events. Source it, then call start_x_server [with-window-manager];
 # SCREEN_SIZE sets the screen (1280x800 unless told).
+# Commands in before_cleanup run first at the end (each one a string).
 work=$(mktemp -d)
 pids=()
+before_cleanup=()
 cleanup() {
+    for command in "${before_cleanup[@]}"; do eval "$command" || true; done
     for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
     wait 2>/dev/null || true
     rm -rf "$work"

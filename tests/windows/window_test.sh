@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Runs the Windows build's window test under wine on a private X server, from
+# a copy of the package folder as users unpack it: the Qt libraries, plugins,
+# qt.conf and Chinese translations it ships (and Qt's test library beside
+# them). The list it must export is the Linux build's.
+# Usage: window_test.sh TEST_EXE LINUX_CLI QT_PREFIX PACKAGE_FOLDER
+set -uo pipefail
+test_program=$1
+linux_cli=$2
+qt=$3
+package=$4
+source "$(dirname "$0")/../x_server.sh"
+source "$(dirname "$0")/own_prefix.sh"
+[ -f "$package/account-generator.exe" ] || fail "no package at $package: make windows makes it"
+start_x_server
+own_wine_prefix
+cp -r "$package" "$work/app"
+cp "$test_program" "$qt/bin/Qt6Test.dll" "$work/app/"
+LANGUAGE=en "$linux_cli" -s 1000 -n 500 --letters 3 --hanzi 2 --digits 4 --domain 163.com >"$work/expected" ||
+    fail "the Linux build made no list"
+EXPECTED_LIST=$(winepath -w "$work/expected")
+export EXPECTED_LIST
+wine "$work/app/$(basename "$test_program")"
