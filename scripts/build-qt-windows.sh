@@ -21,10 +21,10 @@ exec 3>&1 1>&2  # progress on standard error; the answer on standard output
 
 # Debian's source of the same version, from the archive the machine uses.
 sources="$cache/src"
-tree=$(find "$sources" -maxdepth 1 -type d -name "qt6-base-$version*" 2>/dev/null | head -n 1)
+mkdir -p "$sources"
+tree=$(find "$sources" -maxdepth 1 -type d -name "qt6-base-$version*" | head -n 1)
 if [ -z "$tree" ]; then
     "$source_folder/scripts/as-root.sh" "$source_folder/scripts/enable-source-packages.sh"
-    mkdir -p "$sources"
     (cd "$sources" && apt-get source "qt6-base=$(dpkg-query -W -f='${Version}' qt6-base-dev)")
     tree=$(find "$sources" -maxdepth 1 -type d -name "qt6-base-$version*" | head -n 1)
 fi
@@ -41,7 +41,8 @@ mkdir -p "$build"
 # Windows' pointer messages.
 cmake -S "$tree" -B "$build" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$source_folder/cmake/mingw-w64.cmake" \
-    -DQT_HOST_PATH=/usr -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=ON \
+    -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR="/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/cmake" \
+    -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=ON \
     -DCMAKE_INSTALL_PREFIX="$prefix" \
     -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_TOOLS_BY_DEFAULT=OFF \
     -DFEATURE_icu=OFF -DFEATURE_dbus=OFF -DFEATURE_sql=OFF -DFEATURE_network=OFF -DFEATURE_xml=OFF \
