@@ -5,7 +5,7 @@
 
 #include <cerrno>
 
-#include "cli/options.h"
+#include "cli/encoding.h"
 
 namespace {
 

@@ -61,12 +61,6 @@ std::string Hint(const std::string& wanted) {
     return Format(_(" (%s)"), wanted.c_str());
 }
 
-std::string Lowercase(std::string_view name) {
-    std::string lower(name);
-    for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    return lower;
-}
-
 }  // namespace
 
 void PrintHelp() {
@@ -201,20 +195,6 @@ std::optional<Shard> ParseShard(std::string_view utf8) {
     const auto parts = ParseWholeNumber(utf8.substr(slash + 1), kLargest);
     if (!index || !parts || *index < 1 || *index > *parts) return std::nullopt;
     return Shard{*index, *parts};
-}
-
-std::optional<Encoding> ParseEncoding(std::string_view name) {
-    const std::string lower = Lowercase(name);
-    if (lower == "gbk" || lower == "cp936" || lower == "windows-936") return Encoding::Gbk;
-    if (lower == "utf-8" || lower == "utf8") return Encoding::Utf8;
-    return std::nullopt;
-}
-
-std::optional<Encoding> EncodingOfCharacterSet(std::string_view characterSet) {
-    // Only the sets that are code page 936 byte for byte. GB2312 and GB18030
-    // hold the generated characters with the same bytes, but not all that a
-    // domain may hold ("€" is A2 E3 in GB18030): they are converted to.
-    return ParseEncoding(characterSet);
 }
 
 std::optional<std::string> DomainProblem(std::string_view utf8) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "cli/encoding.h"
+
 // The name the tool gives itself in messages.
 inline constexpr const char* kProgramName = "account-generator-cli";
 
@@ -19,8 +21,6 @@ enum ExitStatus {
 };
 // After signal n the status is this base plus n, as a shell reports it.
 inline constexpr int kSignalBase = 128;
-
-enum class Encoding { Gbk, Utf8 };
 
 // Part `index` (1 ..= parts) of `parts` near-equal, contiguous parts of a list.
 struct Shard {
@@ -66,12 +66,6 @@ std::optional<std::uint64_t> ParseWholeNumber(std::string_view utf8, std::uint64
 std::optional<std::int32_t> ParseCount(std::string_view utf8);
 // "I/N", two whole numbers with 1 <= I <= N.
 std::optional<Shard> ParseShard(std::string_view utf8);
-// gbk, cp936, windows-936, utf-8 or utf8, in any case.
-std::optional<Encoding> ParseEncoding(std::string_view name);
-// The encoding that writes a character set (a locale's, as nl_langinfo names
-// it) byte for byte: those above; nothing for any other set, which the lines
-// are then converted to.
-std::optional<Encoding> EncodingOfCharacterSet(std::string_view characterSet);
 // Why a domain cannot be used, or nothing: it must not hold a line break or
 // any other control character.
 std::optional<std::string> DomainProblem(std::string_view utf8);
