@@ -12,6 +12,7 @@
 #include <new>
 #include <string>
 
+#include "shell/dispatch_lock.h"
 #include "shell/handler_nesting.h"
 #include "shell/icon.h"
 #include "shell/main_window.h"
@@ -26,7 +27,6 @@ namespace {
 
 // The application record.
 struct Shell {
-    int dispatchLock = 0;
     bool loopEntered = false;
     bool quitRequested = false;
     int quitStatus = 0;
@@ -72,12 +72,6 @@ void OnToolkitMessage(QtMsgType type, const QMessageLogContext& context, const Q
 
 }  // namespace
 
-void RaiseDispatchLock() { ++g_shell.dispatchLock; }
-void LowerDispatchLock() {
-    if (g_shell.dispatchLock > 0) --g_shell.dispatchLock;
-}
-bool DispatchLocked() { return g_shell.dispatchLock > 0; }
-
 void RunHandler(Handler handler) {
     if (!handler || DispatchLocked() || g_shell.quitRequested) return;
     const HandlerNesting level;
@@ -96,6 +90,7 @@ bool QuitRequested() { return g_shell.quitRequested; }
 
 void LoadMainWindow(const std::vector<HandlerBinding>& handlers) {
     g_shell = Shell{};
+    ResetDispatchLock();
     const FormDescription& form = MainWindowForm();
     if (!HandlersAreBound(form, handlers)) StopWithRuntimeError(TextFromUtf8Lossy("加载窗口数据失败。"));
     if (!QGuiApplication::primaryScreen()) StopWithRuntimeError(TextFromUtf8Lossy("加载启动窗口失败。"));

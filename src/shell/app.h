@@ -46,9 +46,6 @@ void ShutDown();
 void RequestQuit(int status);
 bool QuitRequested();
 
-void RaiseDispatchLock();
-void LowerDispatchLock();
-bool DispatchLocked();
 // Runs a bound handler, unless the dispatch lock is raised or the program is
 // quitting.
 void RunHandler(Handler handler);

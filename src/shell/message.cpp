@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "shell/app.h"
+#include "shell/dispatch_lock.h"
 #include "shell/fatal_cleanup.h"
 #include "shell/qt_text.h"
 #include "text/cp936.h"

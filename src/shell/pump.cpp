@@ -6,6 +6,7 @@
 
 #include "shell/app.h"
 #include "shell/coarse_clock.h"
+#include "shell/dispatch_lock.h"
 
 namespace {
 
