@@ -9,6 +9,7 @@
 // CR LF.
 
 #include "shell/control_names.h"
+#include "shell/file_dialog_settings.h"
 #include "text/text.h"
 
 bool ReadText(EditBoxName editBox, Text& out);
@@ -30,17 +31,6 @@ bool ReadCaption(LabelName label, Text& out);
 bool ReadChecked(CheckBoxName checkBox, int& out);    // 1 checked, 0 not
 bool WriteChecked(CheckBoxName checkBox, int state);  // checks for 1 only
 
-// The settings that a file dialog control keeps for the save dialog it shows.
-struct FileDialogSettings {
-    Text title;
-    Text fileName;        // the full path after a confirmed dialog
-    Text filter;          // "description|pattern|description|pattern"
-    int filterIndex = 0;  // the file type preselected, from 0
-    Text initialDirectory;
-    bool addsExtension = true;  // a bare name gets the preselected type's extension
-    bool promptOverwrite = true;
-    bool pathMustExist = true;
-};
 bool ReadDialogSettings(FileDialogName fileDialog, FileDialogSettings& out);
 bool WriteDialogSettings(FileDialogName fileDialog, const FileDialogSettings& settings);
 

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/controls.h"
+#include "shell/file_dialog_settings.h"
 #include "shell/form.h"
 #include "shell/frame_clock.h"
 
