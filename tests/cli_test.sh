@@ -142,7 +142,7 @@ for mode in "-u -s 9" "-s 9"; do
     # shellcheck disable=SC2086
     run $mode -n 100003 --offset 17
     # shellcheck disable=SC2086
-    parallel --will-cite -k "$cli" $mode -n 100003 --offset 17 --shard {}/7 ::: 1 2 3 4 5 6 7 >"$work/parts"
+    parallel --will-cite -k -q "$cli" $mode -n 100003 --offset 17 --shard {}/7 ::: 1 2 3 4 5 6 7 >"$work/parts"
     check "$mode: parts 1..7 through GNU parallel are the one list" cmp -s "$work/parts" "$work/out"
 done
 run -u -s 9 -n 100003 --offset 17

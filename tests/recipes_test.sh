@@ -127,4 +127,10 @@ slurm_tasks "$work/slurm0" "$zero_based" 0 15
 check "Slurm, zero-based: the same list" cmp -s "$work/slurm0/list.txt" "$work/one.txt"
 
 echo "$passed passed, $failed failed"
+if [ "$failed" != 0 ]; then
+    # What the recipes said, for the failures above.
+    for said in "$work"/*.err; do
+        [ -s "$said" ] && { echo "# $(basename "$said"):"; tail -n 20 "$said" | sed 's/^/#   /'; }
+    done
+fi
 [ "$failed" = 0 ]

@@ -17,6 +17,10 @@ while [ $# -gt 0 ]; do
     esac
 done
 [ "${1:-}" = -- ] && shift
+# sshd gives the command the account's login shell in SHELL, which parallel's
+# worker on the host runs the job with.
+SHELL=$(getent passwd "$(id -u)" | cut -d: -f7)
+export SHELL=${SHELL:-/bin/sh}
 if [[ " ${FAILING_HOSTS:-} " == *" $host "* && "$*" != *--number-of-* ]]; then
     bash -c "$*" | head -c 5000
     exit 255
