@@ -20,4 +20,9 @@ LANGUAGE=en "$linux_cli" -s 1000 -n 500 --letters 3 --hanzi 2 --digits 4 --domai
     fail "the Linux build made no list"
 EXPECTED_LIST=$(winepath -w "$work/expected")
 export EXPECTED_LIST
-wine "$work/app/$(basename "$test_program")"
+# The report goes to a file: Qt Test's writes to standard output do not
+# reach a pipe under wine.
+wine "$work/app/$(basename "$test_program")" -o "$(winepath -w "$work/report.txt"),txt"
+status=$?
+cat "$work/report.txt" 2>/dev/null || echo "no report from the test"
+exit "$status"
