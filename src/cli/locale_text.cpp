@@ -103,7 +103,7 @@ std::string Utf8ToLocale(std::string_view utf8) {
     return out;
 }
 
-void WriteText(std::FILE* to, std::string_view utf8) {
+void WriteLocaleText(std::FILE* to, std::string_view utf8) {
     const std::string text = Utf8ToLocale(utf8);
     std::fwrite(text.data(), 1, text.size(), to);
 }

@@ -48,4 +48,4 @@ private:
 };
 
 // Writes UTF-8 text to `to` in the locale's set.
-void WriteText(std::FILE* to, std::string_view utf8);
+void WriteLocaleText(std::FILE* to, std::string_view utf8);

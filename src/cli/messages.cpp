@@ -10,7 +10,7 @@
 #include "text/cp936.h"
 
 void Complain(std::string_view message) {
-    WriteText(stderr, std::string(kProgramName) + ": " + std::string(message) + "\n");
+    WriteLocaleText(stderr, std::string(kProgramName) + ": " + std::string(message) + "\n");
 }
 
 int Fail(std::string_view message, int status) {
@@ -18,7 +18,7 @@ int Fail(std::string_view message, int status) {
     return status;
 }
 
-void TryHelp() { WriteText(stderr, Format(_("Try '%s --help' for more information.\n"), kProgramName)); }
+void TryHelp() { WriteLocaleText(stderr, Format(_("Try '%s --help' for more information.\n"), kProgramName)); }
 
 std::string Quoted(const std::string& utf8) {
     // TRANSLATORS: the quotes around a file's name.

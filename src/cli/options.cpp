@@ -148,16 +148,16 @@ void PrintHelp() {
         _("Exit status: 0 done; 1 the output could not be written (a message names it\n"
           "and the reason), or with --verify the file is not the list; 2 bad use; 255\n"
           "out of memory; 128+N after signal N.\n");
-    WriteText(stdout, help);
+    WriteLocaleText(stdout, help);
 }
 
 void PrintVersion() {
-    WriteText(stdout, Format("%s %s\n"
-                             "Copyright (c) 2026 账号生成器开发组\n",
-                             kProgramName, kProgramVersion));
-    WriteText(stdout, _("License: MIT <https://opensource.org/licenses/MIT>\n"
-                        "This is free software: you are free to change and redistribute it.\n"
-                        "There is NO WARRANTY, to the extent permitted by law.\n"));
+    WriteLocaleText(stdout, Format("%s %s\n"
+                                   "Copyright (c) 2026 账号生成器开发组\n",
+                                   kProgramName, kProgramVersion));
+    WriteLocaleText(stdout, _("License: MIT <https://opensource.org/licenses/MIT>\n"
+                              "This is free software: you are free to change and redistribute it.\n"
+                              "There is NO WARRANTY, to the extent permitted by law.\n"));
 }
 
 std::optional<std::uint64_t> ParseWholeNumber(std::string_view utf8, std::uint64_t largest) {

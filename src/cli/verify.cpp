@@ -176,8 +176,8 @@ int VerifyList(const CliOptions& options, const ListPlan& plan) {
     }
     if (error) return Fail(Format(_("cannot check %s: %s"), file.c_str(), Reason(error).c_str()), kNotTheList);
     const std::string name = standardInput ? file : ShowableInMessages(*options.verify);
-    WriteText(stdout, Format(P_("%s: %s account checked, all as described\n",
-                                "%s: %s accounts checked, all as described\n", plan.count),
-                             name.c_str(), Number(plan.count).c_str()));
+    WriteLocaleText(stdout, Format(P_("%s: %s account checked, all as described\n",
+                                      "%s: %s accounts checked, all as described\n", plan.count),
+                                   name.c_str(), Number(plan.count).c_str()));
     return kDone;
 }

@@ -121,7 +121,7 @@ std::string Utf8ToLocale(std::string_view utf8) {
     return out;
 }
 
-void WriteText(std::FILE* to, std::string_view utf8) {
+void WriteLocaleText(std::FILE* to, std::string_view utf8) {
     if (const HANDLE console = ConsoleOf(to)) {
         std::fflush(to);
         const std::wstring wide = WideFromUtf8(utf8).value_or(std::wstring());
