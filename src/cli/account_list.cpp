@@ -312,12 +312,26 @@ int Write(const ListPlan& plan, Output& out, Progress& progress) {
     return WriteHere(lines, plan, out, progress);
 }
 
-// Every seeding of a list with a seed reads it instead of the clock.
-void UseSeed(const ListPlan& plan) {
-    if (!plan.seed) return;
-    g_tick = *plan.seed;
-    SetTickSource(&FixedTick);
-}
+// While it lives, every seeding of a list with a seed reads the seed
+// instead of the clock; when the outermost one ends, the clock is back. (A
+// check's report makes single lines inside the run of the whole list.)
+class SeedAsClock {
+public:
+    explicit SeedAsClock(const ListPlan& plan) : seeded_(plan.seed.has_value()) {
+        if (!seeded_) return;
+        g_tick = *plan.seed;
+        if (depth_++ == 0) SetTickSource(&FixedTick);
+    }
+    ~SeedAsClock() {
+        if (seeded_ && --depth_ == 0) SetTickSource(nullptr);
+    }
+    SeedAsClock(const SeedAsClock&) = delete;
+    SeedAsClock& operator=(const SeedAsClock&) = delete;
+
+private:
+    bool seeded_;
+    static inline int depth_ = 0;
+};
 
 template <Encoding kEncoding>
 std::string MakeLineIn(const ListPlan& plan, std::uint64_t index) {
@@ -330,7 +344,7 @@ std::string MakeLineIn(const ListPlan& plan, std::uint64_t index) {
 }  // namespace
 
 int WriteList(const ListPlan& plan, Output& out, Progress& progress) {
-    UseSeed(plan);
+    const SeedAsClock clock(plan);
     switch (plan.encoding) {
     case Encoding::Gbk: return Write<Encoding::Gbk>(plan, out, progress);
     case Encoding::Utf8: return Write<Encoding::Utf8>(plan, out, progress);
@@ -341,7 +355,7 @@ int WriteList(const ListPlan& plan, Output& out, Progress& progress) {
 std::uint64_t MostLineBytes(const ListPlan& plan) { return MostLineBytesOf(plan); }
 
 std::string MakeLine(const ListPlan& plan, std::uint64_t index) {
-    UseSeed(plan);
+    const SeedAsClock clock(plan);
     return plan.encoding == Encoding::Gbk ? MakeLineIn<Encoding::Gbk>(plan, index)
                                           : MakeLineIn<Encoding::Utf8>(plan, index);
 }
