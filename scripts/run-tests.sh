@@ -114,7 +114,7 @@ fi
 # The Windows build needs the native one (its code page table, its icon, the
 # programs its tests compare with); Qt for Windows is built on the first run
 # only, then taken from the cache.
-if step "build: Windows (mingw-w64), its zip and installer" "$WINDOWS_OUT/logs/build.log" \
+if step "build: Windows programs, zip and installer" "$WINDOWS_OUT/logs/build.log" \
     scripts/build-windows.sh "$BUILD" "$WINDOWS_OUT"; then
     step "wine: the Windows build's tests" "$WINDOWS_OUT/logs/tests.log" run_ctest "$WINDOWS_OUT/build"
     summary+=("windows       $(ctest_counts "$WINDOWS_OUT/logs/tests.log") under wine")
