@@ -16,13 +16,8 @@ check() {
     shift
     if "$@"; then passed=$((passed + 1)); echo "ok - $name"; else failed=$((failed + 1)); echo "not ok - $name"; fi
 }
-# A Chinese Windows: wine takes its code pages from the locale (936 for
-# zh_CN), made here without changing the system.
-export LOCPATH="$work/locales"
-mkdir -p "$LOCPATH"
-localedef -i zh_CN -f UTF-8 "$LOCPATH/zh_CN.UTF-8" 2>/dev/null
-export LANG=zh_CN.UTF-8
-unset LC_ALL LANGUAGE LC_MESSAGES
+source "$(dirname "$0")/chinese_locale.sh"
+chinese_locale
 # A wine program reading a pipe that stays open until the script ends keeps
 # one wine server up, started here without the runs' limits, so that each
 # run's limits are its own.

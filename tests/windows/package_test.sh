@@ -18,11 +18,8 @@ check() {
     shift
     if "$@"; then passed=$((passed + 1)); echo "ok - $name"; else failed=$((failed + 1)); echo "not ok - $name"; fi
 }
-export LOCPATH="$work/locales"
-mkdir -p "$LOCPATH"
-localedef -i zh_CN -f UTF-8 "$LOCPATH/zh_CN.UTF-8" 2>/dev/null
-export LANG=zh_CN.UTF-8
-unset LC_ALL LANGUAGE LC_MESSAGES
+source "$(dirname "$0")/chinese_locale.sh"
+chinese_locale
 listing() { (cd "$1" && find . -type f | sort); }
 
 # Installed as users install it, into a prefix of its own.
