@@ -11,12 +11,7 @@ no_unnamed_files=$2
 export LANGUAGE=en
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-passed=0 failed=0
-check() {  # check NAME COMMAND...: the command must succeed
-    local name=$1
-    shift
-    if "$@"; then passed=$((passed + 1)); echo "ok - $name"; else failed=$((failed + 1)); echo "not ok - $name"; fi
-}
+source "$(dirname "$0")/checks.sh"
 # run ARGS...: sets out, err (files) and status
 run() {
     "$cli" "$@" >"$work/out" 2>"$work/err"

@@ -10,12 +10,7 @@ cli=$1
 source_folder=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-passed=0 failed=0
-check() {
-    local name=$1
-    shift
-    if "$@"; then passed=$((passed + 1)); echo "ok - $name"; else failed=$((failed + 1)); echo "not ok - $name"; fi
-}
+source "$(dirname "$0")/checks.sh"
 
 # --- The catalogue against the sources.
 xgettext --from-code=UTF-8 --language=C++ -k_ -kN_ -kP_:1,2 -o "$work/messages.pot" \

@@ -7,12 +7,7 @@ cli=$1
 source_folder=$2
 man_folder="$source_folder/data/man"
 completions="$source_folder/data/completions"
-passed=0 failed=0
-check() {  # check NAME COMMAND...: the command must succeed
-    local name=$1
-    shift
-    if "$@"; then passed=$((passed + 1)); echo "ok - $name"; else failed=$((failed + 1)); echo "not ok - $name"; fi
-}
+source "$(dirname "$0")/checks.sh"
 
 for page in account-generator.1 account-generator-cli.1 zh_CN/account-generator.1 zh_CN/account-generator-cli.1; do
     warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$man_folder/$page" 2>&1 >/dev/null)

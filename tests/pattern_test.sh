@@ -10,12 +10,7 @@ cli=$1
 export LANGUAGE=en
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-passed=0 failed=0
-check() {
-    local name=$1
-    shift
-    if "$@"; then passed=$((passed + 1)); echo "ok - $name"; else failed=$((failed + 1)); echo "not ok - $name"; fi
-}
+source "$(dirname "$0")/checks.sh"
 
 # --- The counts are their pattern, in every mode.
 modes=("-s 5" "-u -s 5" "-s 5 --offset 1000" "-u -s 5 --offset 3 --shard 2/3" "-s 5 -j 3" "-u -s 5 -j 3"

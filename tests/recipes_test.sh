@@ -12,12 +12,7 @@ source_folder=$(cd "$2" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-passed=0 failed=0
-check() {
-    local name=$1
-    shift
-    if "$@"; then passed=$((passed + 1)); echo "ok - $name"; else failed=$((failed + 1)); echo "not ok - $name"; fi
-}
+source "$(dirname "$0")/checks.sh"
 # The tool by its name, as the recipes call it.
 mkdir "$work/bin"
 ln -s "$(cd "$(dirname "$cli")" && pwd)/$(basename "$cli")" "$work/bin/account-generator-cli"

@@ -7,12 +7,7 @@ set -uo pipefail
 version=$1
 source_folder=$2
 cli=$3
-passed=0 failed=0
-check() {  # check NAME COMMAND...: the command must succeed
-    local name=$1
-    shift
-    if "$@"; then passed=$((passed + 1)); echo "ok - $name"; else failed=$((failed + 1)); echo "not ok - $name"; fi
-}
+source "$(dirname "$0")/checks.sh"
 check "--version says $version" grep -qx "account-generator-cli $version" <("$cli" --version | head -n 1)
 for page in account-generator.1 account-generator-cli.1; do
     check "$page says $version" grep -q "^\.TH .* \"account-generator $version\"" "$source_folder/data/man/$page"

@@ -10,12 +10,7 @@ linux_cli=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 source "$(dirname "$0")/../await.sh"
-passed=0 failed=0
-check() {
-    local name=$1
-    shift
-    if "$@"; then passed=$((passed + 1)); echo "ok - $name"; else failed=$((failed + 1)); echo "not ok - $name"; fi
-}
+source "$(dirname "$0")/../checks.sh"
 source "$(dirname "$0")/chinese_locale.sh"
 chinese_locale
 # A wine program reading a pipe that stays open until the script ends keeps

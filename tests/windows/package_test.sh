@@ -12,12 +12,7 @@ linux_cli=$2
 source "$(dirname "$0")/../x_server.sh"
 source "$(dirname "$0")/own_prefix.sh"
 [ -f "$package.zip" ] && [ -f "$package-setup.exe" ] || fail "no packages beside $package: make windows makes them"
-passed=0 failed=0
-check() {
-    local name=$1
-    shift
-    if "$@"; then passed=$((passed + 1)); echo "ok - $name"; else failed=$((failed + 1)); echo "not ok - $name"; fi
-}
+source "$(dirname "$0")/../checks.sh"
 source "$(dirname "$0")/chinese_locale.sh"
 chinese_locale
 listing() { (cd "$1" && find . -type f | sort); }
