@@ -13,9 +13,7 @@
 #include <QPointer>
 #include <limits>
 
-#include "shell/accessible_interface.h"
 #include "shell/edit_look.h"
-#include "shell/line_box_accessible.h"
 #include "shell/line_breaks.h"
 
 QAction* LineBox::PasteAction(QMenu* menu) {
@@ -45,7 +43,6 @@ LineBox::LineBox(const QString& text, QWidget* parent) : QLineEdit(UpToFirstLine
     setMaxLength(std::numeric_limits<int>::max());  // no limit; this puts the caret at the end
     setCursorPosition(0);
     HideSelectionWithoutFocus(this);
-    UseAccessibleInterface(this, &LineBoxAccessibleFactory);
 }
 
 void LineBox::PasteFrom(int clipboardMode) {

@@ -12,10 +12,12 @@
 #include <limits>
 #include <utility>
 
+#include "shell/accessible_interface.h"
 #include "shell/icon.h"
 #include "shell/label.h"
 #include "shell/label_relations.h"
 #include "shell/line_box.h"
+#include "shell/line_box_accessible.h"
 #include "shell/multi_line_box.h"
 #include "shell/qt_text.h"
 #include "text/cp936.h"
@@ -133,6 +135,7 @@ QWidget* MainWindow::CreateControl(const ControlDescription& control, const std:
         } else {
             auto* line = new LineBox(Utf8(control.text), this);
             line->setAlignment(control.edit == EditStyle::SingleCentred ? Qt::AlignCenter : Qt::AlignLeft);
+            UseAccessibleInterface(line, &LineBoxAccessibleFactory);
             widget = line;
         }
         break;
