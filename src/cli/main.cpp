@@ -42,8 +42,8 @@ namespace {
 std::string g_outOfMemory, g_outOfMemoryOf;
 
 void PrepareOutOfMemoryReport() {
-    g_outOfMemory = Utf8ToLocale(Format("%s: %s\n", kProgramName, _("out of memory")));
-    g_outOfMemoryOf = Utf8ToLocale(Format("%s: %s\n", kProgramName, _("out of memory (%zu bytes requested)")));
+    g_outOfMemory = Utf8ToLocale(ComplaintLine(_("out of memory")));
+    g_outOfMemoryOf = Utf8ToLocale(ComplaintLine(_("out of memory (%zu bytes requested)")));
 }
 
 [[noreturn]] void OnOutOfMemory(std::size_t requested) {

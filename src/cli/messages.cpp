@@ -5,13 +5,14 @@
 #include <string>
 
 #include "cli/locale_text.h"
-#include "cli/options.h"
 #include "cli/translation.h"
 #include "text/cp936.h"
 
-void Complain(std::string_view message) {
-    WriteLocaleText(stderr, std::string(kProgramName) + ": " + std::string(message) + "\n");
+std::string ComplaintLine(std::string_view message) {
+    return std::string(kProgramName) + ": " + std::string(message) + "\n";
 }
+
+void Complain(std::string_view message) { WriteLocaleText(stderr, ComplaintLine(message)); }
 
 int Fail(std::string_view message, int status) {
     Complain(message);

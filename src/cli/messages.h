@@ -5,6 +5,11 @@
 #include <string>
 #include <string_view>
 
+// The name the tool gives itself in messages.
+inline constexpr const char* kProgramName = "account-generator-cli";
+
+// "account-generator-cli: MESSAGE" and a line break, in UTF-8.
+std::string ComplaintLine(std::string_view message);
 void Complain(std::string_view message);
 // Complains, and gives back `status` for the tool to end with.
 int Fail(std::string_view message, int status);

@@ -8,9 +8,6 @@
 
 #include "cli/encoding.h"
 
-// The name the tool gives itself in messages.
-inline constexpr const char* kProgramName = "account-generator-cli";
-
 // The exit statuses, as --help and the manual page give them.
 enum ExitStatus {
     kDone = 0,
