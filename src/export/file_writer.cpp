@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "export/signals_held.h"
 #include "export/temporary_files.h"
 
 namespace {

@@ -1,12 +1,9 @@
 #include "export/signal_cleanup.h"
 
-#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include "export/temporary_files.h"
-
-static_assert(sizeof(sigset_t) <= 128, "the mask fits where it is kept");
 
 namespace {
 
@@ -51,13 +48,3 @@ void RemoveTemporaryFilesOnSignals(int exitStatus) {
         sigaction(signal, &action, nullptr);
     });
 }
-
-SignalsHeld::SignalsHeld() {
-    sigset_t all;
-    sigfillset(&all);
-    pthread_sigmask(SIG_BLOCK, &all, reinterpret_cast<sigset_t*>(before_));
-}
-
-SignalsHeld::~SignalsHeld() { pthread_sigmask(SIG_SETMASK, reinterpret_cast<sigset_t*>(before_), nullptr); }
-
-void RemoveFileInHandler(const char* path) { unlink(path); }

@@ -11,19 +11,3 @@
 // shell reports a signal). A signal that the parent left ignored (nohup)
 // stays ignored, and so does one that the program ignores before this call.
 void RemoveTemporaryFilesOnSignals(int exitStatus);
-
-// Holds back every signal that can be held while it lives, on this thread
-// (on Windows: the console's Ctrl+C, close and logoff handler waits).
-class SignalsHeld {
-public:
-    SignalsHeld();
-    ~SignalsHeld();
-    SignalsHeld(const SignalsHeld&) = delete;
-    SignalsHeld& operator=(const SignalsHeld&) = delete;
-
-private:
-    alignas(8) unsigned char before_[128];  // the signal mask before
-};
-
-// Removes a file by its name (UTF-8), from a signal handler too.
-void RemoveFileInHandler(const char* path);

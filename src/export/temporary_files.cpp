@@ -3,6 +3,8 @@
 #include <atomic>
 #include <mutex>
 
+#include "export/signals_held.h"
+
 namespace {
 
 // The records, newest first. A record is complete before it is linked in, and

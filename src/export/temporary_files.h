@@ -9,7 +9,6 @@
 
 #include <atomic>
 
-#include "export/signal_cleanup.h"
 
 // One named temporary file. `path` must stay valid while it is recorded.
 struct TemporaryFileRecord {

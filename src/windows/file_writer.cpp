@@ -30,6 +30,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "export/signals_held.h"
 #include "export/temporary_files.h"
 #include "windows/system_error.h"
 #include "windows/wide_text.h"

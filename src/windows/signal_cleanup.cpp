@@ -15,24 +15,10 @@
 #include <cstdlib>
 
 #include "export/signal_cleanup.h"
+#include "export/signals_held.h"
 #include "export/temporary_files.h"
 
 namespace {
-
-// SignalsHeld enters it, and so does the handler before it removes anything:
-// a record being changed is complete before the handler reads the list.
-CRITICAL_SECTION g_held;
-INIT_ONCE g_heldReady = INIT_ONCE_STATIC_INIT;
-
-BOOL CALLBACK MakeHeld(PINIT_ONCE, PVOID, PVOID*) {
-    InitializeCriticalSection(&g_held);
-    return TRUE;
-}
-
-CRITICAL_SECTION& Held() {
-    InitOnceExecuteOnce(&g_heldReady, &MakeHeld, nullptr, nullptr);
-    return g_held;
-}
 
 volatile LONG g_exitStatus = 0;
 
@@ -45,10 +31,11 @@ int SignalOfEvent(DWORD event) {
     }
 }
 
+// Entering what SignalsHeld enters: a record being changed is complete
+// before the handler reads the list.
 void RemoveWhileHeld() {
-    EnterCriticalSection(&Held());
+    const SignalsHeld held;
     RemoveTemporaryFiles();
-    LeaveCriticalSection(&Held());
 }
 
 BOOL WINAPI OnConsoleEvent(DWORD event) {
@@ -78,15 +65,4 @@ void RemoveTemporaryFilesOnSignals(int exitStatus) {
     SetConsoleCtrlHandler(&OnConsoleEvent, TRUE);
     g_filterBefore = SetUnhandledExceptionFilter(&OnCrash);
     std::signal(SIGABRT, &OnAbort);
-}
-
-SignalsHeld::SignalsHeld() { EnterCriticalSection(&Held()); }
-
-SignalsHeld::~SignalsHeld() { LeaveCriticalSection(&Held()); }
-
-void RemoveFileInHandler(const char* path) {
-    // No allocation: the handler may run with the heap exhausted or locked.
-    wchar_t wide[32768];
-    const int length = MultiByteToWideChar(CP_UTF8, 0, path, -1, wide, 32768);
-    if (length > 0) DeleteFileW(wide);
 }
