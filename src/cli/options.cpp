@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include "cli/locale_text.h"
 #include "cli/messages.h"
@@ -15,50 +16,201 @@
 
 namespace {
 
-enum Option : int { kLetters = 1000, kHanzi, kDigits, kDomain, kOffset, kShard, kVerify };
+// A value refused: the message that says why.
+using Problem = std::optional<std::string>;
 
-const option kOptions[] = {
-    {"letters", required_argument, nullptr, kLetters},
-    {"hanzi", required_argument, nullptr, kHanzi},
-    {"digits", required_argument, nullptr, kDigits},
-    {"count", required_argument, nullptr, 'n'},
-    {"pattern", required_argument, nullptr, 'p'},
-    {"domain", required_argument, nullptr, kDomain},
-    {"output", required_argument, nullptr, 'o'},
-    {"encoding", required_argument, nullptr, 'e'},
-    {"seed", required_argument, nullptr, 's'},
-    {"unique", no_argument, nullptr, 'u'},
-    {"offset", required_argument, nullptr, kOffset},
-    {"shard", required_argument, nullptr, kShard},
-    {"jobs", required_argument, nullptr, 'j'},
-    {"verify", required_argument, nullptr, kVerify},
-    {"quiet", no_argument, nullptr, 'q'},
-    {"help", no_argument, nullptr, 'h'},
-    {"version", no_argument, nullptr, 'V'},
-    {nullptr, 0, nullptr, 0},
+// What an option does with its value (null for one that takes none), given
+// the option as the user wrote it for messages.
+using Take = Problem (*)(const char* value, const std::string& option, CliOptions& options);
+
+struct OptionRow {
+    const char* name;
+    char letter;                               // 0: no short form
+    Take take;                                 // null: the option takes no value
+    bool CliOptions::*flag = nullptr;          // what an option without a value sets
+    ParseOutcome outcome = ParseOutcome::Run;  // Help and Version end the parsing there
 };
-// The leading ':' has getopt_long tell a missing argument from an unknown
-// option, and say neither itself: the messages are ours, so that an option
-// as typed is shown safely.
-constexpr const char* kShortOptions = ":p:n:o:e:s:uj:qhV";
-
-ParseOutcome BadUse(const std::string& message) {
-    Complain(message);
-    TryHelp();
-    return ParseOutcome::BadUse;
-}
 
 // An option's value that is not one it takes: "invalid seed for --seed: 'x'"
 // (`what` marked with N_), and `more`: what would do.
-ParseOutcome Invalid(const char* what, const std::string& option, const char* value, const std::string& more = "") {
+std::string Invalid(const char* what, const std::string& option, const char* value, const std::string& more = "") {
     const std::string shown = ShowableInMessages(value);
-    return BadUse(Format(_("invalid %s for %s: '%s'"), _(what), option.c_str(), shown.c_str()) + more);
+    return Format(_("invalid %s for %s: '%s'"), _(what), option.c_str(), shown.c_str()) + more;
 }
 
 // " (what would do)" after a message.
 std::string Hint(const std::string& wanted) {
     // TRANSLATORS: a hint after a message, such as " (a number from 0 to 9)".
     return Format(_(" (%s)"), wanted.c_str());
+}
+
+Problem TakeCount(const char* value, const std::string& option, std::int32_t& into) {
+    const std::optional<std::int32_t> count = ParseCount(value);
+    if (!count) return Invalid(N_("count"), option, value);
+    into = *count;
+    return std::nullopt;
+}
+
+// --letters, --hanzi, --digits: one count of the account's format.
+Problem TakeFormatCount(const char* value, const std::string& option, CliOptions& options, std::int32_t& into) {
+    options.countsGiven = true;
+    return TakeCount(value, option, into);
+}
+
+Problem TakeDomain(const char* value, const std::string& option, CliOptions& options) {
+    if (const Problem problem = DomainProblem(value)) {
+        return Format(_("invalid domain for %s: it holds %s"), option.c_str(), problem->c_str());
+    }
+    options.domain = value;
+    return std::nullopt;
+}
+
+Problem TakeOutput(const char* value, const std::string& option, CliOptions& options) {
+    if (std::strcmp(value, "-") == 0) {
+        options.output.reset();
+    } else if (!*value) {
+        return Invalid(N_("file name"), option, value);
+    } else {
+        options.output = value;
+    }
+    return std::nullopt;
+}
+
+Problem TakeEncoding(const char* value, const std::string& option, CliOptions& options) {
+    options.encoding = ParseEncoding(value);
+    if (options.encoding) return std::nullopt;
+    return Invalid(N_("encoding"), option, value,
+                   std::string("\n") + _("Valid encodings are: gbk (cp936, windows-936), utf-8 (utf8)"));
+}
+
+Problem TakeSeed(const char* value, const std::string& option, CliOptions& options) {
+    const auto seed = ParseWholeNumber(value, 4294967295u);
+    if (!seed) return Invalid(N_("seed"), option, value, Hint(_("a number from 0 to 4294967295")));
+    options.seed = static_cast<std::uint32_t>(*seed);
+    return std::nullopt;
+}
+
+Problem TakeOffset(const char* value, const std::string& option, CliOptions& options) {
+    options.offset = ParseWholeNumber(value, std::numeric_limits<std::uint64_t>::max());
+    if (options.offset) return std::nullopt;
+    return Invalid(N_("offset"), option, value, Hint(_("a number from 0 to 18446744073709551615")));
+}
+
+Problem TakeShard(const char* value, const std::string& option, CliOptions& options) {
+    options.shard = ParseShard(value);
+    if (options.shard) return std::nullopt;
+    return Invalid(N_("shard"), option, value, Hint(_("I/N, whole numbers, 1 <= I <= N")));
+}
+
+Problem TakeJobs(const char* value, const std::string& option, CliOptions& options) {
+    const auto jobs = ParseWholeNumber(value, kMostJobs);
+    if (!jobs || *jobs == 0) {
+        return Invalid(N_("number of jobs"), option, value, Hint(Format(_("a number from 1 to %u"), kMostJobs)));
+    }
+    options.jobs = static_cast<unsigned>(*jobs);
+    return std::nullopt;
+}
+
+Problem TakeVerify(const char* value, const std::string& option, CliOptions& options) {
+    if (!*value) return Invalid(N_("file name"), option, value);
+    options.verify = value;
+    return std::nullopt;
+}
+
+Problem TakeLetters(const char* value, const std::string& option, CliOptions& options) {
+    return TakeFormatCount(value, option, options, options.letters);
+}
+Problem TakeHanzi(const char* value, const std::string& option, CliOptions& options) {
+    return TakeFormatCount(value, option, options, options.hanzi);
+}
+Problem TakeDigits(const char* value, const std::string& option, CliOptions& options) {
+    return TakeFormatCount(value, option, options, options.digits);
+}
+Problem TakeAccounts(const char* value, const std::string& option, CliOptions& options) {
+    return TakeCount(value, option, options.count);
+}
+Problem TakePattern(const char* value, const std::string&, CliOptions& options) {
+    options.pattern = value;  // read when the list is made
+    return std::nullopt;
+}
+
+// Every option the tool takes.
+const OptionRow kRows[] = {
+    {"letters", 0, &TakeLetters},
+    {"hanzi", 0, &TakeHanzi},
+    {"digits", 0, &TakeDigits},
+    {"count", 'n', &TakeAccounts},
+    {"pattern", 'p', &TakePattern},
+    {"domain", 0, &TakeDomain},
+    {"output", 'o', &TakeOutput},
+    {"encoding", 'e', &TakeEncoding},
+    {"seed", 's', &TakeSeed},
+    {"unique", 'u', nullptr, &CliOptions::unique},
+    {"offset", 0, &TakeOffset},
+    {"shard", 0, &TakeShard},
+    {"jobs", 'j', &TakeJobs},
+    {"verify", 0, &TakeVerify},
+    {"quiet", 'q', nullptr, &CliOptions::quiet},
+    {"help", 'h', nullptr, nullptr, ParseOutcome::Help},
+    {"version", 'V', nullptr, nullptr, ParseOutcome::Version},
+};
+constexpr int kRowCount = static_cast<int>(sizeof kRows / sizeof kRows[0]);
+
+// What getopt_long returns for an option without a letter: this plus its row.
+constexpr int kLongOnly = 1000;
+
+// The rows in getopt_long's terms.
+struct GetoptTable {
+    std::vector<option> longOptions;
+    // The leading ':' has getopt_long tell a missing argument from an unknown
+    // option, and say neither itself: the messages are ours, so that an
+    // option as typed is shown safely.
+    std::string shortOptions = ":";
+
+    GetoptTable() {
+        for (int row = 0; row < kRowCount; ++row) {
+            const OptionRow& o = kRows[row];
+            const int code = o.letter ? o.letter : kLongOnly + row;
+            longOptions.push_back({o.name, o.take ? required_argument : no_argument, nullptr, code});
+            if (o.letter) shortOptions += o.take ? std::string{o.letter, ':'} : std::string{o.letter};
+        }
+        longOptions.push_back({nullptr, 0, nullptr, 0});
+    }
+};
+
+const OptionRow* RowOf(int code) {
+    if (code >= kLongOnly && code < kLongOnly + kRowCount) return &kRows[code - kLongOnly];
+    for (const OptionRow& row : kRows) {
+        if (row.letter && row.letter == code) return &row;
+    }
+    return nullptr;
+}
+
+// getopt_long's ':' (a missing value) and '?' (an unknown option, or a value
+// given to an option that takes none), said in our words.
+std::string UsageProblem(int code, char** argv) {
+    // The option as typed: a long one is its word (getopt_long has moved past
+    // it; an unknown one leaves optopt 0), a short one its letter.
+    const char* word = argv[optind - 1];
+    const bool longOption = code == ':' ? std::strncmp(word, "--", 2) == 0 : optopt == 0;
+    const std::string letter(1, static_cast<char>(optopt));
+    const std::string shown = ShowableInMessages(longOption ? std::string(word, std::strcspn(word, "=")) : letter);
+    if (code == ':') {
+        return Format(longOption ? _("option '%s' requires an argument") : _("option requires an argument -- '%s'"),
+                      shown.c_str());
+    }
+    // An option that takes no argument, given one ("--help=3"): known, so
+    // optopt holds its code.
+    if (const OptionRow* known = RowOf(optopt); known && !known->take) {
+        return Format(_("option '--%s' doesn't allow an argument"), known->name);
+    }
+    return Format(longOption ? _("unrecognized or ambiguous option '%s'") : _("invalid option -- '%s'"), shown.c_str());
+}
+
+ParseOutcome BadUse(const std::string& message) {
+    Complain(message);
+    TryHelp();
+    return ParseOutcome::BadUse;
 }
 
 }  // namespace
@@ -216,126 +368,24 @@ ParseOutcome ParseCommandLine(int argc, char** argv, CliOptions& options) {
     for (int i = 1; i < argc; ++i) {
         if (!TextFromUtf8Strict(argv[i])) return BadUse(Format(_("argument %d is not valid UTF-8"), i));
     }
+    static const GetoptTable table;
     opterr = 0;
     optind = 1;
-    auto count = [](const char* option, const char* text, std::int32_t& into) {
-        const std::optional<std::int32_t> value = ParseCount(text);
-        if (!value) {
-            Invalid(N_("count"), option, text);
-            return false;
-        }
-        into = *value;
-        return true;
-    };
     for (;;) {
         int index = -1;
-        const int option = getopt_long(argc, argv, kShortOptions, kOptions, &index);
-        if (option == -1) break;
+        const int code = getopt_long(argc, argv, table.shortOptions.c_str(), table.longOptions.data(), &index);
+        if (code == -1) break;
+        if (code == ':' || code == '?') return BadUse(UsageProblem(code, argv));
+        const OptionRow* row = RowOf(code);
+        if (!row) return BadUse(_("unrecognized option"));
+        if (row->outcome != ParseOutcome::Run) return row->outcome;
+        if (row->flag) {
+            options.*(row->flag) = true;
+            continue;
+        }
         // The option as the user wrote it, for messages.
-        const std::string name =
-            index >= 0 ? std::string("--") + kOptions[index].name : std::string("-") + char(option);
-        switch (option) {
-        case kLetters:
-            if (!count(name.c_str(), optarg, options.letters)) return ParseOutcome::BadUse;
-            options.countsGiven = true;
-            break;
-        case kHanzi:
-            if (!count(name.c_str(), optarg, options.hanzi)) return ParseOutcome::BadUse;
-            options.countsGiven = true;
-            break;
-        case kDigits:
-            if (!count(name.c_str(), optarg, options.digits)) return ParseOutcome::BadUse;
-            options.countsGiven = true;
-            break;
-        case 'p': options.pattern = optarg; break;
-        case 'n':
-            if (!count(name.c_str(), optarg, options.count)) return ParseOutcome::BadUse;
-            break;
-        case kDomain:
-            if (const auto problem = DomainProblem(optarg)) {
-                return BadUse(Format(_("invalid domain for %s: it holds %s"), name.c_str(), problem->c_str()));
-            }
-            options.domain = optarg;
-            break;
-        case 'o':
-            if (std::strcmp(optarg, "-") == 0) {
-                options.output.reset();
-            } else if (!*optarg) {
-                return Invalid(N_("file name"), name, optarg);
-            } else {
-                options.output = optarg;
-            }
-            break;
-        case 'e':
-            options.encoding = ParseEncoding(optarg);
-            if (!options.encoding) {
-                return Invalid(N_("encoding"), name, optarg,
-                               std::string("\n") + _("Valid encodings are: gbk (cp936, windows-936), utf-8 (utf8)"));
-            }
-            break;
-        case 's': {
-            const auto seed = ParseWholeNumber(optarg, 4294967295u);
-            if (!seed) {
-                return Invalid(N_("seed"), name, optarg, Hint(_("a number from 0 to 4294967295")));
-            }
-            options.seed = static_cast<std::uint32_t>(*seed);
-            break;
-        }
-        case kOffset:
-            options.offset = ParseWholeNumber(optarg, std::numeric_limits<std::uint64_t>::max());
-            if (!options.offset) {
-                return Invalid(N_("offset"), name, optarg, Hint(_("a number from 0 to 18446744073709551615")));
-            }
-            break;
-        case kShard:
-            options.shard = ParseShard(optarg);
-            if (!options.shard) {
-                return Invalid(N_("shard"), name, optarg, Hint(_("I/N, whole numbers, 1 <= I <= N")));
-            }
-            break;
-        case 'j': {
-            const auto jobs = ParseWholeNumber(optarg, kMostJobs);
-            if (!jobs || *jobs == 0) {
-                return Invalid(N_("number of jobs"), name, optarg, Hint(Format(_("a number from 1 to %u"), kMostJobs)));
-            }
-            options.jobs = static_cast<unsigned>(*jobs);
-            break;
-        }
-        case kVerify:
-            if (!*optarg) return Invalid(N_("file name"), name, optarg);
-            options.verify = optarg;
-            break;
-        case 'u': options.unique = true; break;
-        case 'q': options.quiet = true; break;
-        case 'h': return ParseOutcome::Help;
-        case 'V': return ParseOutcome::Version;
-        case ':':
-        case '?': {
-            // The option as typed: a long one is its word (getopt_long has
-            // moved past it; an unknown one leaves optopt 0), a short one its
-            // letter.
-            const char* word = argv[optind - 1];
-            const bool longOption = option == ':' ? std::strncmp(word, "--", 2) == 0 : optopt == 0;
-            const std::string letter(1, static_cast<char>(optopt));
-            const std::string shown =
-                ShowableInMessages(longOption ? std::string(word, std::strcspn(word, "=")) : letter);
-            if (option == ':') {
-                return BadUse(Format(
-                    longOption ? _("option '%s' requires an argument") : _("option requires an argument -- '%s'"),
-                    shown.c_str()));
-            }
-            // An option that takes no argument, given one ("--help=3"): known,
-            // so optopt holds its value.
-            for (const struct option* known = kOptions; known->name; ++known) {
-                if (known->has_arg == no_argument && known->val == optopt) {
-                    return BadUse(Format(_("option '--%s' doesn't allow an argument"), known->name));
-                }
-            }
-            return BadUse(Format(longOption ? _("unrecognized or ambiguous option '%s'") : _("invalid option -- '%s'"),
-                                 shown.c_str()));
-        }
-        default: return BadUse(_("unrecognized option"));
-        }
+        const std::string name = index >= 0 ? std::string("--") + row->name : std::string("-") + row->letter;
+        if (const Problem problem = row->take(optarg, name, options)) return BadUse(*problem);
     }
     if (optind < argc) {
         return BadUse(Format(_("unexpected argument '%s'"), ShowableInMessages(argv[optind]).c_str()));
