@@ -169,27 +169,66 @@ std::optional<std::string> SliceList(const CliOptions& options, ListPlan& plan) 
     return std::nullopt;
 }
 
-int Run(int argc, char** argv) {
-    // The arguments as the terminal typed them, in UTF-8 from here on.
+// The arguments in UTF-8, converted from the character set the terminal
+// typed them in; nothing, after the complaint, when one is not text in it.
+std::optional<std::vector<std::string>> Utf8Arguments(int argc, char** argv) {
     std::vector<std::string> arguments = CommandLineArguments(argc, argv);
-    argc = static_cast<int>(arguments.size());
-    for (int i = 1; i < argc; ++i) {
-        const std::optional<std::string> utf8 = ArgumentToUtf8(arguments[static_cast<std::size_t>(i)]);
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        const std::optional<std::string> utf8 = ArgumentToUtf8(arguments[i]);
         if (!utf8) {
-            Complain(
-                Format(_("argument %d is not text in the locale's character set %s"), i, LocaleCharacterSet().c_str()));
+            Complain(Format(_("argument %d is not text in the locale's character set %s"), static_cast<int>(i),
+                            LocaleCharacterSet().c_str()));
             TryHelp();
-            return kBadUse;
+            return std::nullopt;
         }
-        arguments[static_cast<std::size_t>(i)] = *utf8;
+        arguments[i] = *utf8;
     }
+    return arguments;
+}
+
+// Options that need another or cannot go with one: the refusal, or nothing.
+std::optional<std::string> RefusedCombination(const CliOptions& options) {
+    // Only a list with a seed is the same list in every run: the one that
+    // another run continues or shares.
+    if (!options.seed && options.offset)
+        return std::string(_("--offset needs --seed: a list without one cannot be continued"));
+    if (!options.seed && options.shard)
+        return std::string(_("--shard needs --seed: every part must come from the same list"));
+    if (options.verify && options.output) {
+        return std::string(_("--verify cannot go with --output: a list that is checked is not written"));
+    }
+    if (options.verify && !options.seed) {
+        return std::string(_("--verify needs --seed: a list without one is never made the same twice"));
+    }
+    return std::nullopt;
+}
+
+// Writes the planned list to the file the options name, or standard output.
+int WriteOut(const CliOptions& options, const std::optional<std::string>& fileName, ListPlan& plan) {
+    Output out(fileName, options.output.value_or(std::string()));
+    if (const int error = out.Open()) return Fail(out.Describe(error), kCannotWrite);
+    const bool toTerminal = out.IsTerminal();
+    if (const auto refusal = PlanLines(options, toTerminal, plan)) return Fail(*refusal, kBadUse);
+    if (const auto set = ConvertedCharacterSet(options, toTerminal)) out.ConvertTo(*set);
+    int error = 0;
+    {
+        Progress progress(!options.quiet && IsTerminal(2) && !toTerminal, static_cast<std::int64_t>(plan.count));
+        error = WriteList(plan, out, progress);
+        if (!error) error = out.Finish();
+    }
+    if (error) return Fail(out.Describe(error), kCannotWrite);
+    return kDone;
+}
+
+int Run(int argc, char** argv) {
+    std::optional<std::vector<std::string>> arguments = Utf8Arguments(argc, argv);
+    if (!arguments) return kBadUse;
     std::vector<char*> pointers;
-    for (std::string& argument : arguments) pointers.push_back(argument.data());
+    for (std::string& argument : *arguments) pointers.push_back(argument.data());
     pointers.push_back(nullptr);
-    argv = pointers.data();
 
     CliOptions options;
-    switch (ParseCommandLine(argc, argv, options)) {
+    switch (ParseCommandLine(static_cast<int>(arguments->size()), pointers.data(), options)) {
     case ParseOutcome::Help: PrintHelp(); return FinishStandardOutput();
     case ParseOutcome::Version: PrintVersion(); return FinishStandardOutput();
     case ParseOutcome::BadUse: return kBadUse;
@@ -209,20 +248,7 @@ int Run(int argc, char** argv) {
     if (const auto refusal = PlanLines(options, false, plan)) {
         if (!mayBeTerminal || PlanLines(options, true, plan)) return Fail(*refusal, kBadUse);
     }
-    // Only a list with a seed is the same list in every run: the one that
-    // another run continues or shares.
-    if (!options.seed && options.offset) {
-        return Fail(_("--offset needs --seed: a list without one cannot be continued"), kBadUse);
-    }
-    if (!options.seed && options.shard) {
-        return Fail(_("--shard needs --seed: every part must come from the same list"), kBadUse);
-    }
-    if (options.verify && options.output) {
-        return Fail(_("--verify cannot go with --output: a list that is checked is not written"), kBadUse);
-    }
-    if (options.verify && !options.seed) {
-        return Fail(_("--verify needs --seed: a list without one is never made the same twice"), kBadUse);
-    }
+    if (const auto refusal = RefusedCombination(options)) return Fail(*refusal, kBadUse);
     if (const auto refusal = SliceList(options, plan)) return Fail(*refusal, kBadUse);
     plan.seed = options.seed;
     if (options.unique) plan.uniqueKey = options.seed ? UniqueOrder::KeyFromSeed(*options.seed) : UnrepeatableKey();
@@ -233,20 +259,7 @@ int Run(int argc, char** argv) {
         const int status = VerifyList(options, plan);
         return status == kDone ? FinishStandardOutput() : status;
     }
-
-    Output out(fileName, options.output.value_or(std::string()));
-    if (const int error = out.Open()) return Fail(out.Describe(error), kCannotWrite);
-    const bool toTerminal = out.IsTerminal();
-    if (const auto refusal = PlanLines(options, toTerminal, plan)) return Fail(*refusal, kBadUse);
-    if (const auto set = ConvertedCharacterSet(options, toTerminal)) out.ConvertTo(*set);
-    int error = 0;
-    {
-        Progress progress(!options.quiet && IsTerminal(2) && !toTerminal, static_cast<std::int64_t>(plan.count));
-        error = WriteList(plan, out, progress);
-        if (!error) error = out.Finish();
-    }
-    if (error) return Fail(out.Describe(error), kCannotWrite);
-    return kDone;
+    return WriteOut(options, fileName, plan);
 }
 
 }  // namespace
