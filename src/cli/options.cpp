@@ -354,11 +354,9 @@ std::optional<std::string> DomainProblem(std::string_view utf8) {
     if (!text) return std::string(_("text that is not UTF-8"));
     for (const char16_t c : DecodeCp936(text->view())) {
         const bool lineBreak = c == u'\n' || c == u'\r' || c == u'\u0085' || c == u'\u2028' || c == u'\u2029';
-        const bool control = c < 0x20 || (c >= 0x7F && c <= 0x9F);  // general category Cc
-        if (lineBreak || control) {
-            char code[16];
-            std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
-            return Format(lineBreak ? _("a line break (%s)") : _("a control character (%s)"), code);
+        if (lineBreak || IsControlCharacter(c)) {
+            const std::string code = CharacterCode(c);
+            return Format(lineBreak ? _("a line break (%s)") : _("a control character (%s)"), code.c_str());
         }
     }
     return std::nullopt;

@@ -234,22 +234,28 @@ std::string Cp936ToUtf8(std::string_view bytes) {
     return out;
 }
 
+bool IsControlCharacter(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
+
+std::string CharacterCode(char32_t c) {
+    char code[16];
+    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
+    return code;
+}
+
 bool IsHiddenInMessages(char32_t c) {
-    const bool control = c < 0x20 || (c >= 0x7F && c <= 0x9F);
     const bool bidirectional =
         c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
-    return control || bidirectional;
+    return IsControlCharacter(c) || bidirectional;
 }
 
 std::string DescribeCharacter(char32_t codePoint) {
-    char number[16];
-    std::snprintf(number, sizeof number, "U+%04X", static_cast<unsigned>(codePoint));
+    const std::string code = CharacterCode(codePoint);
     const bool surrogate = codePoint >= 0xD800 && codePoint < 0xE000;
-    if (IsHiddenInMessages(codePoint) || surrogate) return number;
+    if (IsHiddenInMessages(codePoint) || surrogate) return code;
     std::string out = "“";
     AppendUtf8(out, codePoint);
     out += "”(";
-    out += number;
+    out += code;
     out += ")";
     return out;
 }
@@ -258,35 +264,20 @@ std::string ShowableInMessages(std::string_view utf8) {
     std::string out;
     out.reserve(utf8.size());
     for (std::size_t at = 0; at < utf8.size();) {
-        const auto lead = static_cast<unsigned char>(utf8[at]);
-        const std::size_t length = lead < 0x80                   ? 1
-                                   : lead >= 0xC2 && lead < 0xE0 ? 2
-                                   : lead >= 0xE0 && lead < 0xF0 ? 3
-                                   : lead >= 0xF0 && lead < 0xF5 ? 4
-                                                                 : 0;
-        char32_t c = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
-        bool whole = length > 0 && at + length <= utf8.size();
-        for (std::size_t k = 1; whole && k < length; ++k) {
-            const auto next = static_cast<unsigned char>(utf8[at + k]);
-            whole = (next & 0xC0) == 0x80;
-            c = c << 6 | (next & 0x3F);
-        }
-        const char32_t least = length == 2 ? 0x80 : length == 3 ? 0x800 : length == 4 ? 0x10000 : 0;
-        whole = whole && c >= least && c <= 0x10FFFF && !(c >= 0xD800 && c < 0xE000);
-        char code[16];
-        if (!whole) {
-            std::snprintf(code, sizeof code, "<\\x%02X>", lead);
+        const std::optional<Utf8Sequence> sequence = ReadUtf8(utf8.substr(at));
+        if (!sequence) {
+            char code[16];
+            std::snprintf(code, sizeof code, "<\\x%02X>", static_cast<unsigned char>(utf8[at]));
             out += code;
             ++at;
             continue;
         }
-        if (IsHiddenInMessages(c)) {
-            std::snprintf(code, sizeof code, "<U+%04X>", static_cast<unsigned>(c));
-            out += code;
+        if (IsHiddenInMessages(sequence->codePoint)) {
+            out += "<" + CharacterCode(sequence->codePoint) + ">";
         } else {
-            out.append(utf8.substr(at, length));
+            out.append(utf8.substr(at, sequence->length));
         }
-        at += length;
+        at += sequence->length;
     }
     return out;
 }
