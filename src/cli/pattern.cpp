@@ -10,8 +10,9 @@ namespace {
 
 constexpr std::uint32_t kMostCount = 2147483647;
 
-bool IsControl(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029; }
-// The first control character of a range, or 0 when it has none.
+// A control character, or Unicode's line or paragraph separator.
+bool IsControl(char32_t c) { return IsControlCharacter(c) || c == 0x2028 || c == 0x2029; }
+// The first character of a range that IsControl, or 0 when it has none.
 char32_t FirstControl(char32_t from, char32_t to) {
     for (const auto& [low, high] : {std::pair<char32_t, char32_t>{0x00, 0x1F}, {0x7F, 0x9F}, {0x2028, 0x2029}}) {
         if (from <= high && to >= low) return std::max(from, low);
@@ -32,6 +33,12 @@ struct Parser {
         return {error, index + 1, index < text.size() ? text[index] : U'\0'};
     }
 
+    using Ranges = std::vector<std::pair<char32_t, char32_t>>;
+
+    // One character of the class opened at `open`, escaped or not, read into
+    // `c`: true. False with `problem` set, or for \d and \h, whose ranges
+    // it adds to `ranges` itself.
+    bool ClassCharacter(std::size_t open, Ranges& ranges, char32_t& c, std::optional<PatternProblem>& problem);
     std::optional<PatternProblem> Class(PatternElement& element);
     std::optional<PatternProblem> Quantifier();
     std::optional<PatternProblem> Run();
@@ -48,43 +55,42 @@ std::vector<std::pair<char32_t, char32_t>> HanziRanges() {
     return ranges;
 }
 
+bool Parser::ClassCharacter(std::size_t open, Ranges& ranges, char32_t& c, std::optional<PatternProblem>& problem) {
+    if (text[at] != U'\\') {
+        c = text[at];
+        if (IsControl(c)) problem = Problem(PatternError::ControlCharacter, at);
+        ++at;
+        return !problem;
+    }
+    if (at + 1 >= text.size()) {
+        problem = Problem(PatternError::UnclosedClass, open);
+        return false;
+    }
+    const char32_t escaped = text[at + 1];
+    if (escaped == U'd') {
+        ranges.emplace_back(U'0', U'9');
+    } else if (escaped == U'h') {
+        for (const auto& range : HanziRanges()) ranges.push_back(range);
+    } else if (IsMeta(escaped)) {
+        c = escaped;
+        at += 2;
+        return true;
+    } else {
+        problem = Problem(PatternError::UnknownEscape, at + 1);
+    }
+    at += 2;
+    return false;
+}
+
 std::optional<PatternProblem> Parser::Class(PatternElement& element) {
     const std::size_t open = at++;
-    std::vector<std::pair<char32_t, char32_t>> ranges;
+    Ranges ranges;
     if (at < text.size() && text[at] == U'^') return Problem(PatternError::Unsupported, at);
-    // One character of the class at `at`, escaped or not; false with a
-    // problem, or for \d and \h, which add their ranges themselves.
-    const auto single = [&](char32_t& c, std::optional<PatternProblem>& problem) {
-        if (text[at] != U'\\') {
-            c = text[at];
-            if (IsControl(c)) problem = Problem(PatternError::ControlCharacter, at);
-            ++at;
-            return !problem;
-        }
-        if (at + 1 >= text.size()) {
-            problem = Problem(PatternError::UnclosedClass, open);
-            return false;
-        }
-        const char32_t escaped = text[at + 1];
-        if (escaped == U'd') {
-            ranges.emplace_back(U'0', U'9');
-        } else if (escaped == U'h') {
-            for (const auto& range : HanziRanges()) ranges.push_back(range);
-        } else if (IsMeta(escaped)) {
-            c = escaped;
-            at += 2;
-            return true;
-        } else {
-            problem = Problem(PatternError::UnknownEscape, at + 1);
-        }
-        at += 2;
-        return false;
-    };
     while (at < text.size() && text[at] != U']') {
         const std::size_t start = at;
         char32_t from = 0;
         std::optional<PatternProblem> problem;
-        if (!single(from, problem)) {
+        if (!ClassCharacter(open, ranges, from, problem)) {
             if (problem) return problem;
             continue;  // \d or \h
         }
@@ -92,7 +98,7 @@ std::optional<PatternProblem> Parser::Class(PatternElement& element) {
         if (at + 1 < text.size() && text[at] == U'-' && text[at + 1] != U']') {
             ++at;
             char32_t to = 0;
-            if (!single(to, problem)) {
+            if (!ClassCharacter(open, ranges, to, problem)) {
                 if (problem) return problem;
                 return Problem(PatternError::ReversedRange, start);  // a range up to \d or \h
             }
