@@ -312,6 +312,10 @@ WriteResult SafeFileWriter::Open(const std::string& path) {
                                          !StickyFolderRefuses(target_, existing));
     if (!replaceable) return OpenInPlace(exists, false);
 
+    return OpenReplacement(exists, existing);
+}
+
+WriteResult SafeFileWriter::OpenReplacement(bool exists, const struct stat& existing) {
     // A new file is made as a plain create makes one (0666 under the umask
     // and the default access control list). The replacement of an existing
     // file starts private, so that nobody can open it before it has the old

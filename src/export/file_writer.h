@@ -107,6 +107,9 @@ public:
     bool IsTerminal() const;
 
 private:
+    // The new file that Commit puts in the target's place (`existing` is the
+    // target as it is, when it `exists`); in place where that cannot be.
+    WriteResult OpenReplacement(bool exists, const struct stat& existing);
     WriteResult OpenInPlace(bool exists, bool append);
     WriteResult OpenDevice(const struct stat& existing);
     WriteResult Fail(int error, WriteStep step);

@@ -196,6 +196,26 @@ DWORD ReplaceableError(const std::wstring& target) {
     return ERROR_SUCCESS;
 }
 
+// Puts the complete new file where it belongs: where no file is (or the old
+// one went meanwhile) it takes the name; where one is, it takes the old
+// one's place. ERROR_SUCCESS, or the error; `refused` when the old file may
+// not be replaced, so that it is to be written in place instead.
+DWORD MoveIntoPlace(const std::wstring& temporary, const std::wstring& target, bool& refused) {
+    refused = false;
+    if (MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) return ERROR_SUCCESS;
+    if (GetLastError() != ERROR_ALREADY_EXISTS && GetLastError() != ERROR_FILE_EXISTS) return GetLastError();
+    DWORD error = ReplaceableError(target);
+    if (error == ERROR_FILE_NOT_FOUND) {
+        return MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH) ? ERROR_SUCCESS : GetLastError();
+    }
+    if (error == ERROR_SUCCESS) {
+        if (ReplaceFileW(target.c_str(), temporary.c_str(), nullptr, 0, nullptr, nullptr)) return ERROR_SUCCESS;
+        error = GetLastError();
+    }
+    refused = ReplacementRefused(error);
+    return error;
+}
+
 std::int64_t NowMilliseconds() { return static_cast<std::int64_t>(GetTickCount64()); }
 
 }  // namespace
@@ -279,9 +299,15 @@ WriteResult SafeFileWriter::Open(const std::string& path) {
     if (exists && (found.attributes & FILE_ATTRIBUTE_READONLY)) return Fail(EACCES, WriteStep::Open);
     if (exists && found.links > 1) return OpenInPlace(exists, false);
 
+    return OpenReplacement(exists, {});
+}
+
+WriteResult SafeFileWriter::OpenReplacement(bool exists, const struct stat&) {
     // The new file is made hidden and marked for deletion until it is
     // complete; recorded too, with signals held, for the console's events.
-    std::wstring pattern = TemporaryPattern(target);
+    const auto target = WideFromUtf8(target_);
+    if (!target) return Fail(EINVAL, WriteStep::Open);
+    std::wstring pattern = TemporaryPattern(*target);
     DWORD error = ERROR_SUCCESS;
     HANDLE file = INVALID_HANDLE_VALUE;
     {
@@ -448,28 +474,10 @@ WriteResult SafeFileWriter::Commit() {
 
     const auto temporary = WideFromUtf8(temporary_);
     if (!temporary) return Fail(EINVAL, WriteStep::Finish);
-    // Where no file is, the new one takes the name; where one is (or came
-    // meanwhile), it takes the old one's place.
-    const bool placed = MoveFileExW(temporary->c_str(), target->c_str(), MOVEFILE_WRITE_THROUGH) != 0;
-    if (!placed && GetLastError() != ERROR_ALREADY_EXISTS && GetLastError() != ERROR_FILE_EXISTS) {
-        return Fail(LastErrorAsErrno(), WriteStep::Finish);
-    }
-    if (!placed) {
-        const DWORD refused = ReplaceableError(*target);
-        if (refused == ERROR_FILE_NOT_FOUND) {
-            // Gone meanwhile: the new file takes its name.
-            if (!MoveFileExW(temporary->c_str(), target->c_str(), MOVEFILE_WRITE_THROUGH)) {
-                return Fail(LastErrorAsErrno(), WriteStep::Finish);
-            }
-        } else if (refused != ERROR_SUCCESS) {
-            if (!ReplacementRefused(refused)) return Fail(ErrnoFromSystemError(refused), WriteStep::Finish);
-            return CopyTemporaryInPlace();
-        } else if (!ReplaceFileW(target->c_str(), temporary->c_str(), nullptr, 0, nullptr, nullptr)) {
-            const DWORD error = GetLastError();
-            if (!ReplacementRefused(error)) return Fail(ErrnoFromSystemError(error), WriteStep::Finish);
-            return CopyTemporaryInPlace();
-        }
-    }
+    bool refused = false;
+    const DWORD error = MoveIntoPlace(*temporary, *target, refused);
+    if (refused) return CopyTemporaryInPlace();
+    if (error != ERROR_SUCCESS) return Fail(ErrnoFromSystemError(error), WriteStep::Finish);
     {
         const SignalsHeld held;
         ForgetTemporaryFile(record_);
