@@ -17,9 +17,6 @@
 
 namespace {
 
-std::uint32_t g_seed = 0;
-std::uint32_t SeedTick() { return g_seed; }
-
 // The generators' steps as they were: RandomInRange with its bounds passed in.
 Text Fragment(std::int32_t count, int lo, int hi, int pairs) {
     SeedRandom();
@@ -41,8 +38,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const long count = std::atol(argv[1]);
-    g_seed = static_cast<std::uint32_t>(std::atol(argv[2]));
-    SetTickSource(&SeedTick);
+    const FixedTickCount seed(static_cast<std::uint32_t>(std::atol(argv[2])));
     const int fd = open(argv[3], O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return 1;
     std::string buffer;

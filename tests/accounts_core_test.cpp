@@ -22,8 +22,6 @@
 
 namespace {
 
-std::uint32_t g_tick = 0;
-std::uint32_t FixedTick() { return g_tick; }
 int g_pumps = 0;
 bool CountPump() { return ++g_pumps, true; }
 
@@ -32,15 +30,12 @@ class Fresh : public ::testing::Test {
 protected:
     void SetUp() override {
         RestoreRandomState({});
-        g_tick = 1000;
-        SetTickSource(&FixedTick);
         g_pumps = 0;
         SetPumpHook(&CountPump);
     }
-    void TearDown() override {
-        SetTickSource(nullptr);
-        SetPumpHook(nullptr);
-    }
+    void TearDown() override { SetPumpHook(nullptr); }
+
+    FixedTickCount tick{1000};
 };
 
 using Random = Fresh;
@@ -70,7 +65,7 @@ TEST_F(Random, SeedsAccumulate) {
 
 TEST_F(Random, TickCountWraps) {
     RestoreRandomState({512, 1});
-    g_tick = 0xFFFFFF00u;
+    tick.Set(0xFFFFFF00u);
     SeedRandom();
     EXPECT_EQ(CurrentRandomState().generator, 256u);
     EXPECT_EQ(CurrentRandomState().accumulator, 612u);
@@ -86,7 +81,7 @@ TEST_F(Random, ALongRunOfSeedingsIsJumpedOverExactly) {
     } cases[] = {{{0, 1}, 1000}, {{0, 1}, 156}, {{0, 1}, 0}, {{512, 7}, 0xFFFFFF00u}, {{0xFFFFFFFFu, 1}, 4294967295u}};
     const std::uint64_t checkpoints[] = {0, 1, 2, 7, 8, 9, 1000, (1u << 24) - 1, 1u << 24, (1u << 24) + 9};
     for (const Case& c : cases) {
-        g_tick = c.tick;
+        tick.Set(c.tick);
         RestoreRandomState(c.start);
         std::uint64_t done = 0;
         for (const std::uint64_t n : checkpoints) {
@@ -143,6 +138,27 @@ TEST_F(Random, RangeRules) {
     for (int i = 0; i < 10000; ++i) EXPECT_LE(RandomInRange(0, 100000), 32767);
 }
 
+TEST(RandomClock, AFixedCountHoldsForItsScopeOnly) {
+    const auto seedFromFresh = [] {
+        RestoreRandomState({});
+        SeedRandom();
+        return CurrentRandomState().generator;  // the count read, as the accumulator was 0
+    };
+    {
+        const FixedTickCount outer(1000);
+        {
+            const FixedTickCount inner(5);
+            EXPECT_EQ(seedFromFresh(), 5u);
+        }
+        EXPECT_EQ(seedFromFresh(), 1000u);
+    }
+    // The clock again: read between two readings of it.
+    const std::uint32_t before = MonotonicTickCount();
+    const std::uint32_t seed = seedFromFresh();
+    const std::uint32_t after = MonotonicTickCount();
+    EXPECT_LE(seed - before, after - before) << seed << " outside " << before << " .. " << after;
+}
+
 #ifdef __linux__  // Windows' tick count is the system's own counter
 TEST(RandomClock, TickSourceCountsMilliseconds) {
     // The tick count is the monotonic clock in milliseconds, read coarsely:
@@ -185,8 +201,8 @@ TEST_F(Fragments, CountsBelowOneSeedButMakeNothing) {
             const RandomState before = CurrentRandomState();
             EXPECT_TRUE(generate(count).empty());
             const RandomState after = CurrentRandomState();
-            EXPECT_NE(after.accumulator, before.accumulator);         // seeded once
-            EXPECT_EQ(after.generator, g_tick + before.accumulator);  // and nothing drawn
+            EXPECT_NE(after.accumulator, before.accumulator);             // seeded once
+            EXPECT_EQ(after.generator, tick.Get() + before.accumulator);  // and nothing drawn
         }
     }
     EXPECT_EQ(g_pumps, 0);
@@ -203,7 +219,7 @@ TEST_F(Fragments, OnePumpPerCharacter) {
 
 TEST_F(Fragments, OnlyTheirOwnCharacters) {
     for (int i = 0; i < 20; ++i) {
-        g_tick += 7;
+        tick.Set(tick.Get() + 7);
         const Text letters = RandomLetters(500);
         const Text digits = RandomDigits(500);
         for (unsigned char c : letters.view()) ASSERT_TRUE(c >= 'a' && c <= 'z');
@@ -226,7 +242,7 @@ TEST_F(Fragments, HanziAreTheGb2312Block) {
     // A long draw yields only such pairs, and all 1849 of them.
     std::set<std::string> seen;
     for (int round = 0; round < 200 && seen.size() < 1849; ++round) {
-        g_tick += 13;
+        tick.Set(tick.Get() + 13);
         const Text hanzi = RandomHanzi(5000);
         ASSERT_EQ(hanzi.size(), 10000u);
         for (std::size_t i = 0; i < hanzi.size(); i += 2) {

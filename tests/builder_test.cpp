@@ -54,9 +54,6 @@ void SetFormat(const QString& letters, const QString& hanzi, const QString& digi
     SetBox(编辑框5, count);
 }
 
-// Records the caption of a label each time it is painted.
-std::uint32_t Tick1000() { return 1000; }
-
 }  // namespace
 
 class tst_Builder : public QObject {
@@ -67,10 +64,7 @@ private slots:
         PrepareWindowTests();
         SetPumpHook(&TestPump::Pump);
     }
-    void init() {
-        TestPump::Reset();
-        SetTickSource(nullptr);
-    }
+    void init() { TestPump::Reset(); }
 
     void blankFormatIsRejected_data() {
         QTest::addColumn<QString>("letters");
@@ -170,7 +164,7 @@ private slots:
 
     void exactLinesForAFixedTick() {
         LoadedWindow w(kProgram);
-        SetTickSource(&Tick1000);
+        const FixedTickCount tick(1000);
         RestoreRandomState({});
         SetFormat("3", "2", "4", "1");
         ModalDriver driver;

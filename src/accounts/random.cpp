@@ -3,14 +3,31 @@
 namespace {
 
 using random_detail::g_state;
-TickSource g_tickSource = &MonotonicTickCount;
+
+// The fixed count, when one is set.
+bool g_fixed = false;
+std::uint32_t g_fixedTick = 0;
+
+std::uint32_t TickCount() { return g_fixed ? g_fixedTick : MonotonicTickCount(); }
 
 }  // namespace
 
-void SetTickSource(TickSource source) { g_tickSource = source ? source : &MonotonicTickCount; }
+FixedTickCount::FixedTickCount(std::uint32_t tick) : outermost_(!g_fixed), before_(g_fixedTick) {
+    g_fixed = true;
+    g_fixedTick = tick;
+}
+
+FixedTickCount::~FixedTickCount() {
+    g_fixedTick = before_;
+    g_fixed = !outermost_;
+}
+
+void FixedTickCount::Set(std::uint32_t tick) { g_fixedTick = tick; }
+
+std::uint32_t FixedTickCount::Get() const { return g_fixedTick; }
 
 void SeedRandom(RandomState& state) {
-    const std::uint32_t seed = g_tickSource() + state.accumulator;
+    const std::uint32_t seed = TickCount() + state.accumulator;
     state.accumulator += (seed & 0xFFu) + 100u;
     state.generator = seed;
 }

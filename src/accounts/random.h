@@ -8,14 +8,27 @@
 
 #include <cstdint>
 
-// A millisecond count from a fixed starting point, wrapping modulo 2^32.
-using TickSource = std::uint32_t (*)();
-
 // The monotonic clock in milliseconds, taken as unsigned 32 bits. It reads the
 // coarse clock, which steps every few milliseconds, as a tick counter does.
 std::uint32_t MonotonicTickCount();
-// Replaces the clock (null restores it); for reproducible runs and tests.
-void SetTickSource(TickSource source);
+
+// While it lives, every seeding reads `tick` instead of the clock: for
+// reproducible runs and tests. When it ends, the clock reads what it did
+// before (an outer FixedTickCount's count, or the time).
+class FixedTickCount {
+public:
+    explicit FixedTickCount(std::uint32_t tick);
+    ~FixedTickCount();
+    FixedTickCount(const FixedTickCount&) = delete;
+    FixedTickCount& operator=(const FixedTickCount&) = delete;
+
+    void Set(std::uint32_t tick);
+    std::uint32_t Get() const;
+
+private:
+    bool outermost_;
+    std::uint32_t before_;  // an outer one's count
+};
 
 // The state behind the functions below: the seed accumulator (0 at start) and
 // the generator state (1 until the first seeding).

@@ -136,9 +136,6 @@ RandomState StateBeforeAccount(std::uint64_t i, std::uint32_t tick, std::uint64_
     return RandomStateAfterSeedings({}, tick, seedings * folded);
 }
 
-std::uint32_t g_tick = 0;
-std::uint32_t FixedTick() { return g_tick; }
-
 // A number below `radix` from the random source: one draw where 15 bits
 // cover the radix, two beyond.
 std::uint32_t DrawBelow(std::uint32_t radix, RandomState& state) {
@@ -313,24 +310,16 @@ int Write(const ListPlan& plan, Output& out, Progress& progress) {
 }
 
 // While it lives, every seeding of a list with a seed reads the seed
-// instead of the clock; when the outermost one ends, the clock is back. (A
-// check's report makes single lines inside the run of the whole list.)
+// instead of the clock. (A check's report makes single lines inside the run
+// of the whole list: the inner one ends with the outer one's count still set.)
 class SeedAsClock {
 public:
-    explicit SeedAsClock(const ListPlan& plan) : seeded_(plan.seed.has_value()) {
-        if (!seeded_) return;
-        g_tick = *plan.seed;
-        if (depth_++ == 0) SetTickSource(&FixedTick);
+    explicit SeedAsClock(const ListPlan& plan) {
+        if (plan.seed) clock_.emplace(*plan.seed);
     }
-    ~SeedAsClock() {
-        if (seeded_ && --depth_ == 0) SetTickSource(nullptr);
-    }
-    SeedAsClock(const SeedAsClock&) = delete;
-    SeedAsClock& operator=(const SeedAsClock&) = delete;
 
 private:
-    bool seeded_;
-    static inline int depth_ = 0;
+    std::optional<FixedTickCount> clock_;
 };
 
 template <Encoding kEncoding>

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <optional>
 
 #include "accounts/random.h"
 #include "gui_support.h"
@@ -15,8 +16,6 @@
 #include "shell/form.h"
 
 namespace {
-
-std::uint32_t Tick1000() { return 1000; }
 
 QByteArray Expected() {
     QFile file(QString::fromLocal8Bit(qgetenv("EXPECTED_LIST")));
@@ -54,7 +53,7 @@ private slots:
 
     void generatesAndExportsTheLinuxBytes() {
         LoadedWindow w(ProgramHandlers());
-        SetTickSource(&Tick1000);
+        std::optional<FixedTickCount> tick(std::in_place, 1000);  // for the run only
         SetBox(编辑框2, QStringLiteral("3"));
         SetBox(编辑框3, QStringLiteral("2"));
         SetBox(编辑框4, QStringLiteral("4"));
@@ -66,7 +65,7 @@ private slots:
             Click(按钮1);
             QCOMPARE(driver.texts(), QStringList{QStringLiteral("账号生成完毕！")});
         }
-        SetTickSource(nullptr);
+        tick.reset();
         const QByteArray expected = Expected();
         QCOMPARE(ReadBoxBytes(编辑框1), expected);
 
