@@ -13,6 +13,7 @@
 #include <string>
 
 #include "shell/dispatch_lock.h"
+#include "shell/failed_allocations.h"
 #include "shell/handler_nesting.h"
 #include "shell/icon.h"
 #include "shell/main_window.h"

@@ -1,14 +1,13 @@
 #include "shell/memory.h"
 
-#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
-#include <new>
 #include <string>
 
+#include "shell/failed_allocations.h"
 #include "shell/fatal_cleanup.h"
 #include "shell/memory_system.h"
 #include "shell/message.h"
@@ -19,17 +18,10 @@ namespace {
 
 constexpr std::size_t kReserveBytes = 8 << 20;
 void* g_reserve = nullptr;
-std::atomic<std::size_t> g_lastFailedRequest{0};
 
 std::string Report(std::size_t requested) {
     return requested ? "内存不足：无法分配 " + std::to_string(requested) + " 字节。" : "内存不足。";
 }
-
-// Whether the last allocation failed, with none granted since: only then can
-// a crash be the toolkit going on with the null block it got. A program that
-// coped with a failure (a nothrow new, a malloc whose caller checks) goes on
-// allocating, and a crash after that is a crash.
-std::atomic<bool> g_failureOutstanding{false};
 
 // The report for a signal handler: no allocation, no locale, one write.
 void WriteReport(std::size_t requested) {
@@ -62,7 +54,7 @@ void WriteReport(std::size_t requested) {
 void OnCrash() {
     RunFatalCleanup();
     const std::size_t requested = LastFailedRequest();
-    if (requested && g_failureOutstanding.load(std::memory_order_relaxed)) {
+    if (requested && FailureOutstanding()) {
         WriteReport(requested);
         std::_Exit(255);
     }
@@ -112,45 +104,7 @@ void EnsureRoomFor(std::size_t bytes) {
     }
 }
 
-void NoteFailedRequest(std::size_t size) {
-    g_lastFailedRequest.store(size ? size : 1, std::memory_order_relaxed);
-    g_failureOutstanding.store(true, std::memory_order_relaxed);
-}
-
-void NoteGranted() {
-    if (g_failureOutstanding.load(std::memory_order_relaxed))
-        g_failureOutstanding.store(false, std::memory_order_relaxed);
-}
-
-std::size_t LastFailedRequest() { return g_lastFailedRequest.load(std::memory_order_relaxed); }
-
 void StopForLackOfMemory(std::size_t requested) {
     ReleaseMemoryReserve();
     StopWithRuntimeError(TextFromUtf8Lossy(Report(requested)));
 }
-
-// Every allocation by new records the size it could not get, then throws.
-void* operator new(std::size_t size) {
-    if (void* block = std::malloc(size ? size : 1)) return NoteGranted(), block;
-    NoteFailedRequest(size);
-    throw std::bad_alloc();
-}
-
-void* operator new[](std::size_t size) { return ::operator new(size); }
-
-// The pairs of the allocations above, so that every block goes back the way
-// it came (the address sanitizer checks this).
-void operator delete(void* block) noexcept { std::free(block); }
-void operator delete[](void* block) noexcept { std::free(block); }
-void operator delete(void* block, std::size_t) noexcept { std::free(block); }
-void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
-// Callers of the nothrow forms handle a null result themselves.
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    void* block = std::malloc(size ? size : 1);
-    if (!block) NoteFailedRequest(size);
-    if (block) NoteGranted();
-    return block;
-}
-void* operator new[](std::size_t size, const std::nothrow_t& nothrow) noexcept { return ::operator new(size, nothrow); }
-void operator delete(void* block, const std::nothrow_t&) noexcept { std::free(block); }
-void operator delete[](void* block, const std::nothrow_t&) noexcept { std::free(block); }

@@ -6,7 +6,7 @@
 //
 // The program's own values stop it at once (text/heap.h). An allocation by
 // `new` that fails, in the program or in the toolkit, records the size it
-// asked for and throws std::bad_alloc; the toolkit's event dispatch and the
+// asked for (shell/failed_allocations.h) and throws std::bad_alloc; the toolkit's event dispatch and the
 // program's top level catch it and stop with that size. Should the exception
 // meet code that cannot pass it on, the report goes to standard error and the
 // process ends with status 255 there and then, never by a signal. Each of
@@ -24,6 +24,3 @@ void ReleaseMemoryReserve();
 // sure that `bytes` can be had, and stops for lack of memory here, where the
 // box can still be shown, when they cannot.
 void EnsureRoomFor(std::size_t bytes);
-
-// The size of the last allocation that failed, 0 when none has.
-std::size_t LastFailedRequest();

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "shell/failed_allocations.h"
+
 namespace {
 
 void (*g_onCrash)() = nullptr;

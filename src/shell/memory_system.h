@@ -14,8 +14,3 @@ void CatchCrashes(void (*onCrash)());
 // Whether `bytes` of memory can be had now: asked of the system, never
 // touched.
 bool RoomFor(std::size_t bytes);
-
-// What the allocation functions tell memory.cpp: a request that failed (its
-// size), and one that was granted.
-void NoteFailedRequest(std::size_t size);
-void NoteGranted();
