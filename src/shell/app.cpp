@@ -54,7 +54,7 @@ void OnToolkitMessage(QtMsgType type, const QMessageLogContext& context, const Q
         if (g_toolkitMessages) g_toolkitMessages(type, context, message);
         return;
     }
-    std::string report = kRuntimeErrorPrefix;
+    std::string report;
     if (g_startingToolkit && g_noDisplay) {
         const char* display = Environment("DISPLAY");
         const char* wayland = Environment("WAYLAND_DISPLAY");
@@ -66,8 +66,7 @@ void OnToolkitMessage(QtMsgType type, const QMessageLogContext& context, const Q
         report += g_startingToolkit ? "无法打开窗口：" : "";
         report += message.toStdString();
     }
-    std::fprintf(stderr, "%s\n", report.c_str());
-    std::fflush(stderr);
+    WriteRuntimeErrorLine(report);
     std::_Exit(255);
 }
 

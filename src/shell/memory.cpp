@@ -19,8 +19,12 @@ namespace {
 constexpr std::size_t kReserveBytes = 8 << 20;
 void* g_reserve = nullptr;
 
+// "内存不足：无法分配 N 字节。", or "内存不足。" when the size is not known.
+constexpr char kNoRoomFor[] = "内存不足：无法分配 ";
+constexpr char kBytes[] = " 字节。";
+
 std::string Report(std::size_t requested) {
-    return requested ? "内存不足：无法分配 " + std::to_string(requested) + " 字节。" : "内存不足。";
+    return requested ? kNoRoomFor + std::to_string(requested) + kBytes : "内存不足。";
 }
 
 // The report for a signal handler: no allocation, no locale, one write.
@@ -37,12 +41,11 @@ void WriteReport(std::size_t requested) {
     auto add = [&](const char* text, std::size_t size) {
         for (std::size_t i = 0; i < size && length < sizeof line; ++i) line[length++] = text[i];
     };
-    static const char head[] = "内存不足：无法分配 ";
-    static const char tail[] = " 字节。\n";
     add(kRuntimeErrorPrefix, sizeof kRuntimeErrorPrefix - 1);
-    add(head, sizeof head - 1);
+    add(kNoRoomFor, sizeof kNoRoomFor - 1);
     add(p, static_cast<std::size_t>(end - p));
-    add(tail, sizeof tail - 1);
+    add(kBytes, sizeof kBytes - 1);
+    add("\n", 1);
     WriteToStandardErrorNow(line, length);
 }
 
@@ -74,9 +77,7 @@ void OnCrash() {
         } catch (...) {
         }
     }
-    const std::string message = outOfMemory ? Report(LastFailedRequest()) : std::string("程序意外终止。");
-    std::fprintf(stderr, "%s%s\n", kRuntimeErrorPrefix, message.c_str());
-    std::fflush(stderr);
+    WriteRuntimeErrorLine(outOfMemory ? Report(LastFailedRequest()) : std::string("程序意外终止。"));
     std::_Exit(255);
 }
 

@@ -26,12 +26,15 @@ int ShowMessage(const Text& text) {
     }
 }
 
+void WriteRuntimeErrorLine(const std::string& utf8) {
+    std::fprintf(stderr, "%s%s\n", kRuntimeErrorPrefix, utf8.c_str());
+    std::fflush(stderr);
+}
+
 void StopWithRuntimeError(const Text& message) {
     RaiseDispatchLock();  // for good: nothing reaches a handler any more
     RunFatalCleanup();
-    const std::string utf8 = Cp936ToUtf8(message.view());
-    std::fprintf(stderr, "%s%s\n", kRuntimeErrorPrefix, utf8.c_str());
-    std::fflush(stderr);
+    WriteRuntimeErrorLine(Cp936ToUtf8(message.view()));
     if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
         QMessageBox box(QMessageBox::Critical, QStringLiteral("运行时错误"),
                         QStringLiteral("程序发生运行时错误，即将退出。\n\n") + ToQString(message), QMessageBox::Ok);

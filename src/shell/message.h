@@ -1,6 +1,8 @@
 #pragma once
 // The message boxes of the program.
 
+#include <string>
+
 #include "text/text.h"
 
 // A box titled "信息：" with the text as its body and one OK button, no icon and
@@ -11,6 +13,8 @@ int ShowMessage(const Text& text);
 
 // What every fatal report on standard error begins with.
 inline constexpr const char kRuntimeErrorPrefix[] = "account-generator: 运行时错误：";
+// The prefix, `utf8` and a line break on standard error, flushed.
+void WriteRuntimeErrorLine(const std::string& utf8);
 
 // For what the program cannot continue from: the message goes to standard
 // error and into an error box, and when the box is dismissed the process ends
