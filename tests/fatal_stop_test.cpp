@@ -30,6 +30,7 @@
 #include "gui_support.h"
 #include "program_bindings.h"
 #include "shell/app.h"
+#include "shell/event_loop.h"
 #include "shell/controls.h"
 #include "shell/handler_nesting.h"
 #include "shell/memory.h"

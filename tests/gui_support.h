@@ -17,6 +17,7 @@
 
 #include "shell/app.h"
 #include "shell/controls.h"
+#include "shell/event_loop.h"
 #include "shell/label.h"
 #include "shell/main_window.h"
 #include "shell/pump.h"

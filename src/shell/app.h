@@ -1,13 +1,10 @@
 #pragma once
-// The life of the process: start-up, the one event loop, the quit request,
-// the dispatch lock and shutdown.
+// The life of the process: start-up, the event loop (shell/event_loop.h)
+// and shutdown.
 //
-// Start-up makes the program's folder the current directory, reads the form,
-// loads the main window (with the dispatch lock raised, so that nothing that
-// arrives meanwhile reaches a handler) and runs the event loop until the
-// window is closed. Closing the window posts the quit request with status 0;
-// from then on the pump dispatches nothing, and the loop ends when control
-// gets back to it.
+// Start-up makes the program's folder the current directory, takes the
+// memory reserve, makes the toolkit's fatal errors the program's own, then
+// loads the main window and runs the event loop until the window is closed.
 
 #include <vector>
 
@@ -38,14 +35,3 @@ void PrepareProcess();
 // program of the user shares).
 void PrepareApplication(QApplication& app);
 
-// The steps of RunProgram, for tests that hold their own QApplication.
-void LoadMainWindow(const std::vector<HandlerBinding>& handlers);
-int RunEventLoop();
-void ShutDown();
-
-void RequestQuit(int status);
-bool QuitRequested();
-
-// Runs a bound handler, unless the dispatch lock is raised or the program is
-// quitting.
-void RunHandler(Handler handler);

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "shell/app.h"
+#include "shell/event_loop.h"
 #include "shell/coarse_clock.h"
 #include "shell/dispatch_lock.h"
 
