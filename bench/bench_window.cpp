@@ -17,6 +17,7 @@
 
 #include "../tests/gui_support.h"
 #include "program_bindings.h"
+#include "shell/app.h"
 
 namespace {
 
@@ -49,12 +50,12 @@ int main(int argc, char** argv) {
     // screen reader can listen).
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
+    PrepareProcess();
     BindProgramHooks();
     const std::string mode = argv[1];
     const bool large = mode == "export-2gib";
     const long count = large ? 1100000 : std::atol(argv[2]);
-    LoadMainWindow(ProgramHandlers());
+    StartWindow(app, ProgramHandlers());
     SetBox(编辑框5, QString::number(count));
     if (large) {
         SetBox(编辑框3, QStringLiteral("1000"));

@@ -30,8 +30,8 @@
 #include "gui_support.h"
 #include "program_bindings.h"
 #include "shell/app.h"
-#include "shell/event_loop.h"
 #include "shell/controls.h"
+#include "shell/event_loop.h"
 #include "shell/handler_nesting.h"
 #include "shell/memory.h"
 #include "shell/message.h"
@@ -219,10 +219,9 @@ int Child(int argc, char** argv, const char* name, const char* argument) {
     PrepareProcess();
     InstallMemoryReserve();
     ShellApplication app(argc, argv);
-    PrepareApplication(app);
     QTimer dismiss;
     DismissErrorBoxes(dismiss);
-    LoadMainWindow(ProgramHandlers());
+    StartWindow(app, ProgramHandlers());
     QTimer::singleShot(0, [scene, argument] { scene->run(argument); });
     return RunEventLoop();
 }

@@ -77,6 +77,11 @@ void PrepareApplication(QApplication& app) {
     QSettings::setPath(QSettings::NativeFormat, QSettings::SystemScope, nowhere);
 }
 
+void StartWindow(QApplication& app, const std::vector<HandlerBinding>& handlers) {
+    PrepareApplication(app);
+    LoadMainWindow(handlers);
+}
+
 bool ShellApplication::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);
@@ -94,8 +99,7 @@ static int RunProgramSteps(int& argc, char** argv, const std::vector<HandlerBind
     g_startingToolkit = true;
     ShellApplication app(argc, argv);
     g_startingToolkit = false;
-    PrepareApplication(app);
-    LoadMainWindow(handlers);
+    StartWindow(app, handlers);
     const int status = RunEventLoop();
     ShutDown();
     ReleaseMemoryReserve();

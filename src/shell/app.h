@@ -35,3 +35,8 @@ void PrepareProcess();
 // program of the user shares).
 void PrepareApplication(QApplication& app);
 
+// Start-up from the application object on: the toolkit prepared, then the
+// main window loaded with `handlers`. RunProgram takes this step; so do the
+// tests and benchmarks that make an application object of their own (after
+// PrepareProcess).
+void StartWindow(QApplication& app, const std::vector<HandlerBinding>& handlers);
