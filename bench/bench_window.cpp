@@ -15,7 +15,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "../tests/gui_support.h"
+#include "gui_support.h"
 #include "program_bindings.h"
 #include "shell/app.h"
 
