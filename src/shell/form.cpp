@@ -15,8 +15,8 @@ constexpr FileDialogDescription kExportDialog{
     "", "", "", 0, "", true, true, true,
 };
 
-// The controls in form order, which is also the order that Tab goes through
-// those with a tab stop, and the order they are made in.
+// The controls in form order: made, and gone through by Tab, from the last
+// row up (form.h).
 // clang-format off
 constexpr FormDescription kMainWindow{
     {"账号生成器  作者：开发组", 364, 306, true},

@@ -2,6 +2,10 @@
 // The description of the main window: the window's own settings, then its
 // controls in form order. The window is built from this table alone
 // (main_window.cpp); handlers are bound by the names given here.
+//
+// The controls are made from the last row to the first, and Tab goes through
+// those with a tab stop in that same order: the last row's control (the
+// account list) has the focus first.
 
 #include <array>
 #include <string_view>
@@ -39,7 +43,7 @@ struct ControlDescription {
     ControlKind kind;
     std::string_view name;
     int left, top, width, height;     // in the window's client area
-    bool visible, disabled, tabStop;  // the form's order is the Tab order
+    bool visible, disabled, tabStop;  // tabStop: in the Tab ring (see above)
     const char* text;                 // initial text or caption, UTF-8
     const char* onClick;              // the handler bound to a click, or nullptr
     EditStyle edit;

@@ -77,7 +77,8 @@ MainWindow::MainWindow(const FormDescription& form, const std::vector<HandlerBin
     setFixedSize(description_.outerWidth, description_.outerHeight);
     move(CentredFramePosition());
 
-    // Created in the reverse of the form order, hidden, then shown.
+    // Created from the last row of the form up, hidden, then shown; the Tab
+    // ring takes them in the order they are made (form.h).
     controls_.resize(form.controls.size());
     std::vector<QWidget*> toShow;
     for (auto control = form.controls.rbegin(); control != form.controls.rend(); ++control) {
@@ -87,7 +88,6 @@ MainWindow::MainWindow(const FormDescription& form, const std::vector<HandlerBin
         if (!widget) continue;
         widget->hide();
         if (control->visible) toShow.push_back(widget);
-        // Every tab-order number is equal, so the ring follows creation order.
         if (control->tabStop && !control->disabled && control->visible) tabRing_.push_back(widget);
     }
     for (std::size_t i = 0; i < form.controls.size(); ++i) {
