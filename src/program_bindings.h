@@ -1,6 +1,6 @@
 #pragma once
 // What ties the window to the accounts and the export: the two click handlers
-// that the form binds, the pump that keeps the window live during a run, and
+// that the form binds, the pump that keeps the window responsive during a run, and
 // the removal of a half-written export's temporary file however the program
 // ends early. The program's main uses these, and so do the tests and the
 // benchmark that run the window as the program runs it.

@@ -383,8 +383,8 @@ WriteResult SafeFileWriter::OpenDevice(const struct stat& existing) {
         if (fd_ < 0) return Fail(errno, WriteStep::Open);
         return {};
     }
-    // Without blocking, so that the program keeps breathing through the hook:
-    // a named pipe without a reader is tried again until one comes, the hook
+    // Without blocking, so that the wait policy's hook runs between tries
+    // (the window stays responsive): a named pipe without a reader is tried again until one comes, the hook
     // gives up, or the stall limit passes.
     const std::int64_t start = NowMilliseconds();
     for (;;) {
@@ -413,7 +413,7 @@ int SafeFileWriter::WriteWaiting(std::string_view bytes) {
         if (written == 0) return EIO;
         if (errno == EINTR) continue;
         if (errno != EAGAIN && errno != EWOULDBLOCK) return errno;
-        // Not ready for more: look again shortly, letting the program breathe.
+        // Not ready for more: look again shortly, calling the hook between.
         pollfd ready{fd_, POLLOUT, 0};
         poll(&ready, 1, policy_.wait ? 20 : policy_.stallMilliseconds ? 100 : -1);
         if (policy_.wait && !policy_.wait()) return ECANCELED;

@@ -1,5 +1,5 @@
 #pragma once
-// Keeps the window live from inside a long handler.
+// Keeps the window responsive from inside a long handler.
 //
 // Every event posted in this thread is dispatched before PumpEvents returns;
 // the window system's queue and the timers are looked at once per step of the

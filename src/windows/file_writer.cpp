@@ -397,7 +397,7 @@ int SafeFileWriter::WriteWaiting(std::string_view bytes) {
         }
         if (kind_ != TargetKind::NamedPipe || !policy_.wait) return EIO;
         // A pipe without blocking that takes nothing now: look again shortly,
-        // letting the program breathe.
+        // calling the hook between.
         Sleep(20);
         if (!policy_.wait()) return ECANCELED;
         if (policy_.stallMilliseconds && NowMilliseconds() - lastProgress >= policy_.stallMilliseconds) {
