@@ -42,12 +42,12 @@ private slots:
         for (std::string_view box : {编辑框6.text, 编辑框5.text}) {
             for (const auto& [entry, how] : entries) {
                 QTest::addRow("%s %s LF", std::string(box).c_str(), how)
-                    << Name(box) << static_cast<int>(entry) << QStringLiteral("ab\ncd");
+                    << FromUtf8(box) << static_cast<int>(entry) << QStringLiteral("ab\ncd");
                 QTest::addRow("%s %s U+2028", std::string(box).c_str(), how)
-                    << Name(box) << static_cast<int>(entry) << QStringLiteral("ab\u2028cd\r\n");
+                    << FromUtf8(box) << static_cast<int>(entry) << QStringLiteral("ab\u2028cd\r\n");
             }
         }
-        QTest::newRow("CR first") << Name(编辑框6.text) << static_cast<int>(Entry::CtrlV) << QStringLiteral("\rab");
+        QTest::newRow("CR first") << FromUtf8(编辑框6.text) << static_cast<int>(Entry::CtrlV) << QStringLiteral("\rab");
     }
 
     void singleLineBoxesNeverHoldALineBreak() {

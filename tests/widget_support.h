@@ -17,10 +17,6 @@ inline const std::vector<HandlerBinding> kCounting{{"GenerateAccounts", &CountGe
 inline const std::string_view kTabRing[] = {编辑框1.text, 编辑框3.text, 编辑框4.text, 编辑框5.text, 编辑框2.text,
                                             选择框1.text, 编辑框6.text, 按钮1.text,   按钮2.text};
 
-inline QString Name(std::string_view name) {
-    return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
-}
-
 inline QString FocusName() {
     QWidget* focus = QApplication::focusWidget();
     return focus ? focus->objectName() : QString();
@@ -57,7 +53,7 @@ public:
 // A row for each control, named after it, in a column "control".
 inline void ControlRows(std::initializer_list<std::string_view> names) {
     QTest::addColumn<QString>("control");
-    for (std::string_view name : names) QTest::newRow(std::string(name).c_str()) << Name(name);
+    for (std::string_view name : names) QTest::newRow(std::string(name).c_str()) << FromUtf8(name);
 }
 
 // The control of that name with the focus, its window active.

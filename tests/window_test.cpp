@@ -69,7 +69,7 @@ private slots:
         QCOMPARE(w.control<QCheckBox>(选择框1)->text(), QStringLiteral("生成邮箱"));
         QCOMPARE(w.control<QPushButton>(按钮1)->text(), QStringLiteral("生成账号"));
         QCOMPARE(w.control<QPushButton>(按钮2)->text(), QStringLiteral("导出数据"));
-        QCOMPARE(FocusName(), Name(编辑框1.text));
+        QCOMPARE(FocusName(), FromUtf8(编辑框1.text));
         QVERIFY(w.window()->windowTitle().startsWith(QStringLiteral("账号生成器")));
         QCOMPARE(w.window()->frameGeometry().size(), QSize(364, 306));
         QCOMPARE(w.window()->minimumSize(), w.window()->maximumSize());
@@ -109,7 +109,7 @@ private slots:
             QTest::keyClick(QApplication::focusWidget(), backwards ? Qt::Key_Backtab : Qt::Key_Tab,
                             backwards ? Qt::ShiftModifier : Qt::NoModifier);
             const int expected = backwards ? (n - step % n) % n : step % n;
-            QCOMPARE(FocusName(), Name(kTabRing[expected]));
+            QCOMPARE(FocusName(), FromUtf8(kTabRing[expected]));
         }
         // Tab in the list moves the focus; it never types a tab character.
         QCOMPARE(ReadBox(编辑框1), QString());
@@ -156,7 +156,7 @@ private slots:
         auto* count = w.control<QLineEdit>(编辑框2);
         count->setFocus();
         QTest::keyClick(count, Qt::Key_Return);
-        QCOMPARE(FocusName(), Name(编辑框2.text));
+        QCOMPARE(FocusName(), FromUtf8(编辑框2.text));
         QCOMPARE(g_generateClicks + g_exportClicks, 1);
         // In the list Enter breaks the line.
         auto* list = w.control<QPlainTextEdit>(编辑框1);
@@ -176,7 +176,7 @@ private slots:
         ShowMessage(TextFromUtf8Lossy("x"));
         w.window()->activateWindow();  // as the window manager does when the box goes
         QVERIFY(QTest::qWaitForWindowActive(w.window(), kEventCeilingMs));
-        QTRY_COMPARE_WITH_TIMEOUT(FocusName(), Name(编辑框5.text), kEventCeilingMs);
+        QTRY_COMPARE_WITH_TIMEOUT(FocusName(), FromUtf8(编辑框5.text), kEventCeilingMs);
     }
 
     void showMessage_data() {
@@ -329,8 +329,7 @@ private slots:
         // is "ą". X11 reports it without the Alt modifier; some systems as
         // Ctrl+Alt.
         LoadedWindow w(kCounting);
-        QWidget* target =
-            FocusOn(w, QString::fromUtf8(编辑框6.text.data(), static_cast<qsizetype>(编辑框6.text.size())));
+        QWidget* target = FocusOn(w, FromUtf8(编辑框6.text));
         SetBox(编辑框6, QString());
         QTest::sendKeyEvent(QTest::Click, target, Qt::Key_At, QStringLiteral("@"), Qt::GroupSwitchModifier);
         QTest::sendKeyEvent(QTest::Click, target, Qt::Key_A, QStringLiteral("ą"), Qt::NoModifier);
@@ -384,7 +383,7 @@ private slots:
         const auto row = [](std::string_view control, QAccessible::Role role, const char* name,
                             const QStringList& labelledBy = {}, const QStringList& labels = {}) {
             QTest::newRow(std::string(control).c_str())
-                << Name(control) << role << QString::fromUtf8(name) << labelledBy << labels;
+                << FromUtf8(control) << role << QString::fromUtf8(name) << labelledBy << labels;
         };
         const QString format = QStringLiteral("账号格式：");
         row(编辑框1.text, QAccessible::EditableText, "账号列表");

@@ -33,8 +33,6 @@ Handler FindHandler(const std::vector<HandlerBinding>& handlers, const char* nam
     return nullptr;
 }
 
-QString Utf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
-
 FileDialogSettings DialogSettings(const FileDialogDescription* form) {
     FileDialogSettings settings;
     if (!form) return settings;
@@ -66,7 +64,7 @@ MainWindow::MainWindow(const FormDescription& form, const std::vector<HandlerBin
       description_(form.window),
       hooks_(std::move(hooks)) {
     setObjectName(QStringLiteral("MainWindow"));
-    setWindowTitle(Utf8(description_.caption));
+    setWindowTitle(FromUtf8(description_.caption));
     setWindowIcon(ProgramIcon());
     QPalette face = palette();
     face.setColor(QPalette::Window, face.color(QPalette::Button));
@@ -111,12 +109,12 @@ QWidget* MainWindow::CreateControl(const ControlDescription& control, const std:
     case ControlKind::FileDialog: return nullptr;
     case ControlKind::Label: {
         auto* label = new Label(this, frameClock_, control.label);
-        label->SetCaption(Utf8(control.text));
+        label->SetCaption(FromUtf8(control.text));
         widget = label;
         break;
     }
     case ControlKind::Button: {
-        auto* button = new QPushButton(Utf8(control.text), this);
+        auto* button = new QPushButton(FromUtf8(control.text), this);
         button->setAutoDefault(false);
         button->setDefault(false);
         if (control.onClick) {
@@ -126,22 +124,22 @@ QWidget* MainWindow::CreateControl(const ControlDescription& control, const std:
         widget = button;
         break;
     }
-    case ControlKind::CheckBox: widget = new QCheckBox(Utf8(control.text), this); break;
+    case ControlKind::CheckBox: widget = new QCheckBox(FromUtf8(control.text), this); break;
     case ControlKind::EditBox:
         if (control.edit == EditStyle::MultiLine) {
             auto* list = new MultiLineBox(this, frameClock_);
-            list->Replace(Utf8(control.text));
+            list->Replace(FromUtf8(control.text));
             widget = list;
         } else {
-            auto* line = new LineBox(Utf8(control.text), this);
+            auto* line = new LineBox(FromUtf8(control.text), this);
             line->setAlignment(control.edit == EditStyle::SingleCentred ? Qt::AlignCenter : Qt::AlignLeft);
             UseAccessibleInterface(line, &LineBoxAccessibleFactory);
             widget = line;
         }
         break;
     }
-    widget->setObjectName(Utf8(control.name));
-    if (control.accessibleName) widget->setAccessibleName(Utf8(control.accessibleName));
+    widget->setObjectName(FromUtf8(control.name));
+    if (control.accessibleName) widget->setAccessibleName(FromUtf8(control.accessibleName));
     widget->setGeometry(control.left, control.top, control.width, control.height);
     widget->setEnabled(!control.disabled);
     widget->setFocusPolicy(control.tabStop ? Qt::StrongFocus : Qt::NoFocus);

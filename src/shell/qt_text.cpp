@@ -12,3 +12,5 @@ QString ToQString(const Text& text) {
 Text ToText(QStringView text) {
     return EncodeCp936(std::u16string_view(text.utf16(), static_cast<std::size_t>(text.size())));
 }
+
+QString FromUtf8(std::string_view utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }

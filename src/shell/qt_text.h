@@ -5,8 +5,12 @@
 
 #include <QString>
 #include <QStringView>
+#include <string_view>
 
 #include "text/text.h"
 
 QString ToQString(const Text& text);
 Text ToText(QStringView text);
+
+// The program's own UTF-8 strings (the form's names and captions).
+QString FromUtf8(std::string_view utf8);

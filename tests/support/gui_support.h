@@ -46,11 +46,7 @@ public:
     // The widget of a control, found by its name.
     template <class T = QWidget, class Name>
     T* control(Name name) const {
-        return window()->findChild<T*>(Widget(name));
-    }
-    template <class Name>
-    static QString Widget(Name name) {
-        return QString::fromUtf8(name.text.data(), static_cast<qsizetype>(name.text.size()));
+        return window()->findChild<T*>(FromUtf8(name.text));
     }
 };
 
@@ -170,7 +166,7 @@ public:
 // click goes through the window system, so a modal box blocks it.
 inline void Click(ButtonName button) {
     MainWindow* window = CurrentMainWindow();
-    auto* b = window->findChild<QPushButton*>(LoadedWindow::Widget(button));
+    auto* b = window->findChild<QPushButton*>(FromUtf8(button.text));
     const QPoint at = b->mapTo(window, b->rect().center());
     QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
 }

@@ -41,7 +41,7 @@ private slots:
         int widgets = 0;
         for (const ControlDescription& control : MainWindowForm().controls) {
             if (control.kind == ControlKind::FileDialog) continue;  // a dialog, shown on demand
-            const QString name = QString::fromUtf8(control.name.data(), static_cast<qsizetype>(control.name.size()));
+            const QString name = FromUtf8(control.name);
             QWidget* widget = w.window()->findChild<QWidget*>(name);
             QVERIFY2(widget, qPrintable(name));
             QCOMPARE(widget->isVisible(), control.visible);
