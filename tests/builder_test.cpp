@@ -12,6 +12,7 @@
 #include "accounts/random.h"
 #include "export/export_accounts.h"
 #include "gui_support.h"
+#include "program_bindings.h"
 #include "shell/handler_nesting.h"
 #include "shell/label.h"
 #include "shell/multi_line_box.h"
@@ -20,8 +21,6 @@
 
 namespace {
 
-const std::vector<HandlerBinding> kProgram{{"GenerateAccounts", &GenerateAccounts},
-                                           {"ExportAccounts", &ExportAccounts}};
 
 const QString kDone = QStringLiteral("账号生成完毕！");
 
@@ -78,7 +77,7 @@ private slots:
         QFETCH(QString, letters);
         QFETCH(QString, hanzi);
         QFETCH(QString, digits);
-        LoadedWindow w(kProgram);
+        LoadedWindow w(ProgramHandlers());
         SetFormat(letters, hanzi, digits, "5");
         SetBox(编辑框1, "an old list\r\n");
         WriteCaption(标签6, TextFromUtf8Lossy("before"));
@@ -99,7 +98,7 @@ private slots:
     }
     void countsThatReadAsZeroPass() {
         QFETCH(QString, count);
-        LoadedWindow w(kProgram);
+        LoadedWindow w(ProgramHandlers());
         SetFormat(count, count, count, "4");
         ModalDriver driver;
         Click(按钮1);
@@ -109,7 +108,7 @@ private slots:
     }
 
     void initialFormMakesAHundredAccounts() {
-        LoadedWindow w(kProgram);
+        LoadedWindow w(ProgramHandlers());
         ModalDriver driver;
         Click(按钮1);
         QCOMPARE(driver.texts(), QStringList{kDone});
@@ -129,7 +128,7 @@ private slots:
     }
     void noAccountsStillFinish() {
         QFETCH(QString, count);
-        LoadedWindow w(kProgram);
+        LoadedWindow w(ProgramHandlers());
         SetBox(编辑框5, count);
         SetBox(编辑框1, "old");
         ModalDriver driver;
@@ -147,7 +146,7 @@ private slots:
     }
     void mailOption() {
         QFETCH(QString, domain);
-        LoadedWindow w(kProgram);
+        LoadedWindow w(ProgramHandlers());
         SetFormat("2", "", "1", "3");
         w.control<QLineEdit>(编辑框6)->setText(domain);
         w.control<QCheckBox>(选择框1)->setChecked(true);
@@ -163,7 +162,7 @@ private slots:
     }
 
     void exactLinesForAFixedTick() {
-        LoadedWindow w(kProgram);
+        LoadedWindow w(ProgramHandlers());
         const FixedTickCount tick(1000);
         RestoreRandomState({});
         SetFormat("3", "2", "4", "1");
@@ -176,7 +175,7 @@ private slots:
     }
 
     void changesDuringARun() {
-        LoadedWindow w(kProgram);
+        LoadedWindow w(ProgramHandlers());
         SetFormat("", "1", "1", "6");  // 2 characters, so 2 pumps per account
         // During account 3: more letters from its next count read on, the
         // number of accounts is not read again, the mail option and the
@@ -200,7 +199,7 @@ private slots:
     }
 
     void typingIntoTheListDuringARunStays() {
-        LoadedWindow w(kProgram);
+        LoadedWindow w(ProgramHandlers());
         SetFormat("1", "", "", "4");
         TestPump::At(2, [&] {
             auto* list = w.control<QPlainTextEdit>(编辑框1);
@@ -218,7 +217,7 @@ private slots:
     }
 
     void secondClickStartsANestedRun() {
-        LoadedWindow w(kProgram);
+        LoadedWindow w(ProgramHandlers());
         SetFormat("", "1", "1", "3");
         TestPump::At(3, [] { Click(按钮1); });  // during account 2
         ModalDriver driver;
@@ -233,7 +232,7 @@ private slots:
     void exportDuringARunSavesTheLinesSoFar() {
         QTemporaryDir folder;
         const QString path = folder.filePath("during.txt");
-        LoadedWindow w(kProgram);
+        LoadedWindow w(ProgramHandlers());
         SetFormat("", "2", "3", "5");
         TestPump::At(5 * 2 + 1, [] { Click(按钮2); });  // as account 3 begins
         ModalDriver driver;
@@ -257,7 +256,7 @@ private slots:
         // whole in the list, and the list can be exported.
         static_assert(MultiLineBox::kMostCharacters < 2147483647 - (1 << 20), "room below the document's own limit");
         QTemporaryDir folder;
-        LoadedWindow w(kProgram);
+        LoadedWindow w(ProgramHandlers());
         w.control<MultiLineBox>(编辑框1)->SetMostCharacters(1000);
         SetFormat("10", "", "", "1000");  // 12 characters a line: full after 83
         ModalDriver driver;
@@ -283,7 +282,7 @@ private slots:
     }
 
     void aListWithNoRoomForOneLineKeepsTheStatusLine() {
-        LoadedWindow w(kProgram);
+        LoadedWindow w(ProgramHandlers());
         w.control<MultiLineBox>(编辑框1)->SetMostCharacters(5);
         WriteCaption(标签6, TextFromUtf8Lossy("  账号生成完毕！"));  // an earlier run's
         SetFormat("10", "", "", "3");
@@ -296,7 +295,7 @@ private slots:
     }
 
     void aPasteThatWouldOverfillTheListIsRefused() {
-        LoadedWindow w(kProgram);
+        LoadedWindow w(ProgramHandlers());
         auto* box = w.control<MultiLineBox>(编辑框1);
         box->SetMostCharacters(100);
         SetBox(编辑框1, QString(60, 'a'));
@@ -314,7 +313,7 @@ private slots:
     }
 
     void statusLineAsPainted() {
-        LoadedWindow w(kProgram);
+        LoadedWindow w(ProgramHandlers());
         QVERIFY(QTest::qWaitForWindowExposed(w.window(), kEventCeilingMs));
         PaintRecorder recorder;
         w.control(标签6)->installEventFilter(&recorder);
@@ -375,7 +374,7 @@ private slots:
             if (TextToInt(ToText(text)) > 20) text.prepend(QLatin1Char('x'));
             return text;
         };
-        LoadedWindow w(kProgram);
+        LoadedWindow w(ProgramHandlers());
         const QString boxes[3] = {garbage(), garbage(), garbage()};
         SetFormat(boxes[0], boxes[1], boxes[2], "3");
         ModalDriver driver;
@@ -402,7 +401,7 @@ private slots:
     void closingTheWindowStopsTheWorkAtOnce() {
         QFETCH(QString, letters);
         QFETCH(QString, count);
-        LoadedWindow w(kProgram);
+        LoadedWindow w(ProgramHandlers());
         SetBox(编辑框2, letters);
         SetBox(编辑框5, count);
         TestPump::At(1000, [&] { w.window()->close(); });

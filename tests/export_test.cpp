@@ -25,13 +25,12 @@
 #include "export/export_accounts.h"
 #include "export/write_failure.h"
 #include "gui_support.h"
+#include "program_bindings.h"
 #include "pipe_reader.h"
 #include "shell/pump.h"
 
 namespace {
 
-const std::vector<HandlerBinding> kProgram{{"GenerateAccounts", &GenerateAccounts},
-                                           {"ExportAccounts", &ExportAccounts}};
 const QString kSaved = QStringLiteral("数据导出成功！");
 
 // Makes a folder immutable for as long as it lives: no file can be made in
@@ -213,7 +212,7 @@ private slots:
 
     void initialListIsSavedByteForByte() {
         QTemporaryDir folder;
-        LoadedWindow w(kProgram);
+        LoadedWindow w(ProgramHandlers());
         Generate();
         const QString path = folder.filePath("accounts.txt");
         QCOMPARE(ExportTo(path), QStringList{kSaved});
@@ -226,7 +225,7 @@ private slots:
 
     void emptyListGivesAnEmptyFile() {
         QTemporaryDir folder;
-        LoadedWindow w(kProgram);
+        LoadedWindow w(ProgramHandlers());
         const QString fresh = folder.filePath("fresh.txt");
         QCOMPARE(ExportTo(fresh), QStringList{kSaved});
         QCOMPARE(Contents(fresh), QByteArray());
@@ -246,7 +245,7 @@ private slots:
         const QString path = folder.filePath("list.txt");
         Put(path, QByteArray(5000, 'o'));
         QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
-        LoadedWindow w(kProgram);
+        LoadedWindow w(ProgramHandlers());
         SetBox(编辑框1, "new\r\n");
 
         // "No" keeps the dialog open; cancelling then leaves the file alone.
@@ -272,7 +271,7 @@ private slots:
 
     void cancelChangesNothing() {
         QTemporaryDir folder;
-        LoadedWindow w(kProgram);
+        LoadedWindow w(ProgramHandlers());
         SetBox(编辑框1, "first\r\n");
         ModalDriver first;
         first.Then([](QWidget* dialog) { CancelDialog(dialog); });
@@ -302,7 +301,7 @@ private slots:
 
     void handEditedChineseIsSavedInCodePage936() {
         QTemporaryDir folder;
-        LoadedWindow w(kProgram);
+        LoadedWindow w(ProgramHandlers());
         auto* list = w.control<QPlainTextEdit>(编辑框1);
         list->setFocus();
         TypeWithInputMethod(list, QStringLiteral("张三"));
@@ -326,7 +325,7 @@ private slots:
         QVERIFY(QDir().mkpath(folder));
         const QString path = folder + QStringLiteral("/列表.txt");
         QVERIFY(path.toUtf8().size() > 900);
-        LoadedWindow w(kProgram);
+        LoadedWindow w(ProgramHandlers());
         SetBox(编辑框1, "long\r\n");
         QCOMPARE(ExportTo(path), QStringList{kSaved});
         QCOMPARE(Contents(path), QByteArray("long\r\n"));
@@ -337,7 +336,7 @@ private slots:
 
     void nameWithoutExtensionGetsTxt() {
         QTemporaryDir folder;
-        LoadedWindow w(kProgram);
+        LoadedWindow w(ProgramHandlers());
         SetBox(编辑框1, "x");
         QCOMPARE(ExportTo(folder.filePath("named")), QStringList{kSaved});
         QCOMPARE(Contents(folder.filePath("named.txt")), QByteArray("x"));
@@ -345,7 +344,7 @@ private slots:
 
     void dialogRefusesAMissingFolder() {
         QTemporaryDir folder;
-        LoadedWindow w(kProgram);
+        LoadedWindow w(ProgramHandlers());
         const QString path = folder.filePath("no/such/folder/a.txt");
         ModalDriver driver;
         QString warning;
@@ -373,7 +372,7 @@ private slots:
         QVERIFY(QDir().mkpath(paths.folder));
         FailedWriteScene::Held held;
         if (row.before) row.before(paths, held);
-        LoadedWindow w(kProgram);
+        LoadedWindow w(ProgramHandlers());
         SetBox(编辑框5, "10000");  // more than a pipe holds
         Generate();
 
@@ -401,7 +400,7 @@ private slots:
         // export: meanwhile it takes typing, but a click starts no handler.
         QTemporaryDir folder;
         const QString path = folder.filePath("slow-pipe.txt");
-        LoadedWindow w(kProgram);
+        LoadedWindow w(ProgramHandlers());
         SetBox(编辑框5, "10000");  // more than a pipe holds
         Generate();
         const QByteArray list = ReadBoxBytes(编辑框1);
@@ -438,7 +437,7 @@ private slots:
         QTemporaryDir folder;
         const QString path = folder.filePath("later-pipe.txt");
         QVERIFY(mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
-        LoadedWindow w(kProgram);
+        LoadedWindow w(ProgramHandlers());
         SetBox(编辑框5, "10000");
         Generate();
         const QByteArray list = ReadBoxBytes(编辑框1);
@@ -471,7 +470,7 @@ private slots:
         } else {
             QVERIFY(mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
         }
-        LoadedWindow w(kProgram);
+        LoadedWindow w(ProgramHandlers());
         SetBox(编辑框5, "10000");
         Generate();
         ModalDriver driver;
@@ -509,7 +508,7 @@ private slots:
         }
         QString opened;
         {
-            LoadedWindow w(kProgram);
+            LoadedWindow w(ProgramHandlers());
             ModalDriver driver;
             driver.Then([&](QWidget* dialog) {
                 opened = static_cast<QFileDialog*>(dialog)->directory().absolutePath();
@@ -539,7 +538,7 @@ private slots:
         const QStringList before = everything();
         {
             QTemporaryDir folder;
-            LoadedWindow w(kProgram);
+            LoadedWindow w(ProgramHandlers());
             QCOMPARE(ExportTo(folder.filePath("a.txt")), QStringList{kSaved});
             QCOMPARE(ExportTo(folder.filePath("b.txt")), QStringList{kSaved});
         }
@@ -554,7 +553,7 @@ private slots:
         // A node of our own with the numbers of the null device, never /dev itself.
         if (mknod(QFile::encodeName(path).constData(), S_IFCHR | 0666, makedev(1, 3)) != 0)
             QSKIP("cannot make a device node here");
-        LoadedWindow w(kProgram);
+        LoadedWindow w(ProgramHandlers());
         Generate();
         ModalDriver driver;
         driver.Then([&](QWidget* dialog) { AcceptSaveDialog(dialog, path); });
@@ -572,7 +571,7 @@ private slots:
 
     void listPastedFullOfUnsavableCharactersDuringARun() {
         QTemporaryDir folder;
-        LoadedWindow w(kProgram);
+        LoadedWindow w(ProgramHandlers());
         SetBox(编辑框5, "50");
         QString pasted;
         for (int i = 0; i < 2000; ++i) pasted += QStringLiteral("😀ä\u00A0");
@@ -607,7 +606,7 @@ private slots:
         QFETCH(QString, list);
         QFETCH(QString, shown);
         QTemporaryDir folder;
-        LoadedWindow w(kProgram);
+        LoadedWindow w(ProgramHandlers());
         SetBox(编辑框1, list);
         const QString path = folder.filePath("refused.txt");
         const QStringList texts = ExportTo(path);
