@@ -26,7 +26,6 @@ FormatVerdict CheckFormat(const CountReader& read);
 Text AccountLine(const Text& account, const Text* domain);
 
 inline constexpr std::string_view kDomainMark = "@";
-inline constexpr std::string_view kLineEnd = "\r\n";
 
 // The same end of a line, for whatever the bytes go into (`out` takes
 // Append(std::string_view)): the window's texts and the command-line tool's

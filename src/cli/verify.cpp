@@ -14,6 +14,7 @@
 #include "cli/system.h"
 #include "cli/translation.h"
 #include "text/cp936.h"
+#include "text/text.h"
 
 namespace {
 
@@ -56,7 +57,9 @@ std::string Showable(std::string_view bytes, Encoding encoding) {
 
 // A line as the message shows it: without its line end when it has one.
 std::string ShownLine(std::string_view line, Encoding encoding) {
-    if (line.size() >= 2 && line.substr(line.size() - 2) == "\r\n") line.remove_suffix(2);
+    if (line.size() >= kLineEnd.size() && line.substr(line.size() - kLineEnd.size()) == kLineEnd) {
+        line.remove_suffix(kLineEnd.size());
+    }
     return Format(_("'%s'"), Showable(line, encoding).c_str());
 }
 

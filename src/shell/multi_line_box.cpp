@@ -63,14 +63,14 @@ Text MultiLineBox::Content() {
     // Untouched room costs no memory; this is enough for a list of Chinese text.
     TextBuilder out(static_cast<std::size_t>(doc->characterCount()) * 2);
     for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
-        if (block != doc->begin()) out.Append(std::string_view("\r\n"));
+        if (block != doc->begin()) out.Append(kLineEnd);
         const QString line = block.text();
         // A line separator that got in all the same shows as a line break,
         // and reads as one.
         QStringView rest(line);
         for (qsizetype at; (at = rest.indexOf(QChar::LineSeparator)) >= 0; rest = rest.mid(at + 1)) {
             AppendCp936(out, std::u16string_view(rest.utf16(), static_cast<std::size_t>(at)));
-            out.Append(std::string_view("\r\n"));
+            out.Append(kLineEnd);
         }
         AppendCp936(out, std::u16string_view(rest.utf16(), static_cast<std::size_t>(rest.size())));
     }

@@ -20,6 +20,10 @@
 #include <initializer_list>
 #include <string_view>
 
+// The end of a line in every list and text the program makes: CR LF, as
+// Windows ends lines.
+inline constexpr std::string_view kLineEnd = "\r\n";
+
 class Text {
 public:
     Text() = default;
