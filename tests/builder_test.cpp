@@ -21,7 +21,6 @@
 
 namespace {
 
-
 const QString kDone = QStringLiteral("账号生成完毕！");
 
 QList<QByteArray> Lines(const QByteArray& list) {

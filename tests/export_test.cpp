@@ -25,8 +25,8 @@
 #include "export/export_accounts.h"
 #include "export/write_failure.h"
 #include "gui_support.h"
-#include "program_bindings.h"
 #include "pipe_reader.h"
+#include "program_bindings.h"
 #include "shell/pump.h"
 
 namespace {
@@ -200,6 +200,8 @@ void WhileTheExportWaits(
 
 }  // namespace
 
+Q_DECLARE_METATYPE(const FailedWriteScene*)
+
 class tst_Export : public QObject {
     Q_OBJECT
 
@@ -360,13 +362,12 @@ private slots:
     }
 
     void failedWritesSayWhyAndKeepTheOldFile_data() {
-        QTest::addColumn<int>("scene");  // a row of FailedWriteScenes()
-        const std::vector<FailedWriteScene>& scenes = FailedWriteScenes();
-        for (std::size_t i = 0; i < scenes.size(); ++i) QTest::newRow(scenes[i].name) << static_cast<int>(i);
+        QTest::addColumn<const FailedWriteScene*>("scene");
+        for (const FailedWriteScene& scene : FailedWriteScenes()) QTest::newRow(scene.name) << &scene;
     }
     void failedWritesSayWhyAndKeepTheOldFile() {
-        QFETCH(int, scene);
-        const FailedWriteScene& row = FailedWriteScenes()[static_cast<std::size_t>(scene)];
+        QFETCH(const FailedWriteScene*, scene);
+        const FailedWriteScene& row = *scene;
         QTemporaryDir root;
         FailedWriteScene::Paths paths{root.filePath("out"), root.filePath("out") + "/accounts.txt"};
         QVERIFY(QDir().mkpath(paths.folder));

@@ -116,9 +116,26 @@ void ImpossibleRequest(Make make) {
     make(huge);
 }
 
-// What a child process does, by the name the parent gives it: the window is
-// loaded, then the scene runs inside the event loop.
+// What a child process does, by the name the parent gives it on the command
+// line: the window is loaded, then the scene runs inside the event loop.
+enum class Scene {
+    Sweep,
+    NestedClicks,
+    CrashAfterFailedAllocation,
+    CrashAfterHandledMalloc,
+    CrashAfterHandledNothrowNew,
+    PlainCrash,
+    SegvWhileSaving,
+    BusWhileSaving,
+    OutOfMemoryCrashWhileSaving,
+    FatalStopWhileSaving,
+    UnknownControl,
+    TextValue,
+    OperatorNew,
+};
+
 struct ChildScene {
+    Scene scene;
     const char* name;
     std::function<void(const char* argument)> run;
 };
@@ -140,7 +157,7 @@ void EndWhileSaving(const std::string& path, Ending ending) {
 }
 
 const ChildScene kChildScenes[] = {
-    {"sweep",
+    {Scene::Sweep, "sweep",
      [](const char* argument) {
          const std::size_t limit = std::strtoull(argument, nullptr, 10);
          // A run of two million accounts through the real window, the
@@ -155,7 +172,7 @@ const ChildScene kChildScenes[] = {
          std::fflush(stdout);
          CurrentMainWindow()->close();
      }},
-    {"nested-clicks",
+    {Scene::NestedClicks, "nested-clicks",
      [](const char*) {
          // A run of 20,000 accounts, and inside it a click on "生成账号" each
          // time events are handled, five in all: five runs nested in the
@@ -175,28 +192,32 @@ const ChildScene kChildScenes[] = {
          std::fflush(stdout);
          CurrentMainWindow()->close();
      }},
-    {"crash-after-failed-allocation", [](const char*) { CrashAfter(Failure::Malloc, false); }},
-    {"crash-after-handled-malloc", [](const char*) { CrashAfter(Failure::Malloc, true); }},
-    {"crash-after-handled-nothrow-new", [](const char*) { CrashAfter(Failure::NothrowNew, true); }},
-    {"plain-crash", [](const char*) { CrashAfter(Failure::None, false); }},
-    {"segv-while-saving", [](const char* path) { EndWhileSaving(path, Ending::Segv); }},
-    {"bus-while-saving", [](const char* path) { EndWhileSaving(path, Ending::Bus); }},
-    {"out-of-memory-crash-while-saving",
+    {Scene::CrashAfterFailedAllocation, "crash-after-failed-allocation",
+     [](const char*) { CrashAfter(Failure::Malloc, false); }},
+    {Scene::CrashAfterHandledMalloc, "crash-after-handled-malloc",
+     [](const char*) { CrashAfter(Failure::Malloc, true); }},
+    {Scene::CrashAfterHandledNothrowNew, "crash-after-handled-nothrow-new",
+     [](const char*) { CrashAfter(Failure::NothrowNew, true); }},
+    {Scene::PlainCrash, "plain-crash", [](const char*) { CrashAfter(Failure::None, false); }},
+    {Scene::SegvWhileSaving, "segv-while-saving", [](const char* path) { EndWhileSaving(path, Ending::Segv); }},
+    {Scene::BusWhileSaving, "bus-while-saving", [](const char* path) { EndWhileSaving(path, Ending::Bus); }},
+    {Scene::OutOfMemoryCrashWhileSaving, "out-of-memory-crash-while-saving",
      [](const char* path) { EndWhileSaving(path, Ending::CrashAfterFailedAllocation); }},
-    {"fatal-stop-while-saving", [](const char* path) { EndWhileSaving(path, Ending::FatalStop); }},
-    {"unknown-control",
+    {Scene::FatalStopWhileSaving, "fatal-stop-while-saving",
+     [](const char* path) { EndWhileSaving(path, Ending::FatalStop); }},
+    {Scene::UnknownControl, "unknown-control",
      [](const char*) {
          Text text;
          ReadText(EditBoxName{"编辑框9"}, text);  // a typo in a handler
      }},
-    {"text",
+    {Scene::TextValue, "text",
      [](const char*) {
          ImpossibleRequest([](std::size_t huge) {
              TextBuilder builder(huge);
              builder.Append('x');
          });
      }},
-    {"new",
+    {Scene::OperatorNew, "new",
      [](const char*) {
          ImpossibleRequest([](std::size_t huge) {
              char* volatile block = new char[huge];
@@ -242,7 +263,16 @@ struct ChildSettings {
 // machine however busy.
 constexpr int kChildCeilingMs = 600000;
 
-Outcome RunChild(const QStringList& arguments, ChildSettings settings = {}) {
+const char* SceneName(Scene scene) {
+    for (const ChildScene& candidate : kChildScenes) {
+        if (candidate.scene == scene) return candidate.name;
+    }
+    return "?";
+}
+
+// Runs `scene` in a child process of this program, with `argument`.
+Outcome RunChild(Scene scene, const QString& argument = {}, ChildSettings settings = {}) {
+    const QStringList arguments{QStringLiteral("--child"), QString::fromUtf8(SceneName(scene)), argument};
     const rlim_t stackBytes = settings.stackBytes;
     QProcess child;
     if (stackBytes) {
@@ -279,22 +309,24 @@ std::size_t Figure(const QString& out, const char* name) {
 
 }  // namespace
 
+Q_DECLARE_METATYPE(Scene)
+
 class tst_FatalStop : public QObject {
     Q_OBJECT
 
 private slots:
     void endsWithStatus255AndTheReport_data() {
-        QTest::addColumn<QString>("scene");   // a child scene's name: an unknown one ends the child with 99
+        QTest::addColumn<Scene>("scene");
         QTest::addColumn<QString>("report");  // a pattern for standard error
-        QTest::newRow("a text value") << "text" << QStringLiteral("内存不足：无法分配 \\d{9,} 字节");
-        QTest::newRow("operator new") << "new" << QStringLiteral("内存不足：无法分配 \\d{9,} 字节");
+        QTest::newRow("a text value") << Scene::TextValue << QStringLiteral("内存不足：无法分配 \\d{9,} 字节");
+        QTest::newRow("operator new") << Scene::OperatorNew << QStringLiteral("内存不足：无法分配 \\d{9,} 字节");
         // A typo in a control name must not read as a closed window.
-        QTest::newRow("unknown control") << "unknown-control" << QStringLiteral("窗口中没有名为“编辑框9”的编辑框");
+        QTest::newRow("unknown control") << Scene::UnknownControl << QStringLiteral("窗口中没有名为“编辑框9”的编辑框");
     }
     void endsWithStatus255AndTheReport() {
-        QFETCH(QString, scene);
+        QFETCH(Scene, scene);
         QFETCH(QString, report);
-        const Outcome child = RunChild({"--child", scene});
+        const Outcome child = RunChild(scene);
         QVERIFY2(!child.signalled, qPrintable(child.err));
         QCOMPARE(child.exitCode, 255);
         QVERIFY2(child.out.contains(QStringLiteral("box: 程序发生运行时错误")), qPrintable(child.out));
@@ -303,16 +335,17 @@ private slots:
 
     void aCrashIsRunningOutOfMemoryOnlyAfterAFailedAllocation() {
         if (kSanitized) QSKIP("the address sanitizer brings its own allocator and crash reports");
-        const Outcome afterFailure = RunChild({"--child", "crash-after-failed-allocation"});
+        const Outcome afterFailure = RunChild(Scene::CrashAfterFailedAllocation);
         QVERIFY2(!afterFailure.signalled, qPrintable(afterFailure.err));
         QCOMPARE(afterFailure.exitCode, 255);
         QVERIFY2(afterFailure.err.contains(QStringLiteral("内存不足：无法分配 1073741824 字节")),
                  qPrintable(afterFailure.err));
         // Any other crash is not dressed up as something else: one with no
         // failure before it, or one long after a failure that was coped with.
-        for (const char* how : {"plain-crash", "crash-after-handled-malloc", "crash-after-handled-nothrow-new"}) {
-            const Outcome crash = RunChild({"--child", how});
-            QVERIFY2(crash.signalled, how);
+        for (const Scene how :
+             {Scene::PlainCrash, Scene::CrashAfterHandledMalloc, Scene::CrashAfterHandledNothrowNew}) {
+            const Outcome crash = RunChild(how);
+            QVERIFY2(crash.signalled, SceneName(how));
             QVERIFY2(!crash.err.contains(QStringLiteral("内存不足")), qPrintable(crash.err));
         }
     }
@@ -329,36 +362,36 @@ private slots:
         QFETCH(int, stackKiB);
         ChildSettings settings;
         settings.stackBytes = rlim_t(stackKiB) << 10;
-        const Outcome child = RunChild({"--child", "nested-clicks"}, settings);
+        const Outcome child = RunChild(Scene::NestedClicks, {}, settings);
         QVERIFY2(!child.signalled && child.exitCode == 0, qPrintable(child.err));
         QVERIFY2(child.out.contains(QStringLiteral("deepest: 6")), qPrintable(child.out));
     }
 
     void aSaveInProgressLeavesNothingHoweverTheProgramEnds_data() {
-        QTest::addColumn<QString>("scene");
+        QTest::addColumn<Scene>("scene");
         QTest::addColumn<bool>("withoutUnnamedFiles");
         QTest::addColumn<bool>("signalled");  // ends by the signal, or else with status 255
         const struct {
             const char* name;
-            const char* scene;
+            Scene scene;
             bool signalled;
             bool plainBuildOnly;  // the address sanitizer handles crashes its own way
         } endings[] = {
-            {"SIGSEGV", "segv-while-saving", true, true},
-            {"SIGBUS", "bus-while-saving", true, true},
-            {"a crash after a failed allocation", "out-of-memory-crash-while-saving", false, true},
-            {"the fatal error box", "fatal-stop-while-saving", false, false},
+            {"SIGSEGV", Scene::SegvWhileSaving, true, true},
+            {"SIGBUS", Scene::BusWhileSaving, true, true},
+            {"a crash after a failed allocation", Scene::OutOfMemoryCrashWhileSaving, false, true},
+            {"the fatal error box", Scene::FatalStopWhileSaving, false, false},
         };
         for (const auto& ending : endings) {
             if (ending.plainBuildOnly && kSanitized) continue;
             for (const bool without : {false, true}) {
                 QTest::addRow("%s, %s", ending.name, without ? "named temporary file" : "unnamed new file")
-                    << QString::fromUtf8(ending.scene) << without << ending.signalled;
+                    << ending.scene << without << ending.signalled;
             }
         }
     }
     void aSaveInProgressLeavesNothingHoweverTheProgramEnds() {
-        QFETCH(QString, scene);
+        QFETCH(Scene, scene);
         QFETCH(bool, withoutUnnamedFiles);
         QFETCH(bool, signalled);
         QTemporaryDir folder;
@@ -371,7 +404,7 @@ private slots:
         }
         ChildSettings settings;
         settings.withoutUnnamedFiles = withoutUnnamedFiles;
-        const Outcome child = RunChild({"--child", scene, list}, settings);
+        const Outcome child = RunChild(scene, list, settings);
         QVERIFY2(child.signalled == signalled, qPrintable(child.err));
         if (!signalled) QCOMPARE(child.exitCode, 255);
         QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
@@ -444,7 +477,7 @@ private slots:
         if (kSanitized) QSKIP("the address sanitizer reserves terabytes of address space: no limit can be set");
         QFETCH(int, tenth);
         if (tenth == 0) {
-            const Outcome free = RunChild({"--child", "sweep", "0"});
+            const Outcome free = RunChild(Scene::Sweep, QStringLiteral("0"));
             QCOMPARE(free.exitCode, 0);
             sweep_.startUp = Figure(free.out, "start-up");
             sweep_.peak = Figure(free.out, "finished");
@@ -453,7 +486,7 @@ private slots:
         }
         if (!sweep_.peak) QSKIP("the run without a limit failed");
         const std::size_t limit = sweep_.startUp + (sweep_.peak - sweep_.startUp) * (2 * tenth - 1) / 20;
-        const Outcome run = RunChild({"--child", "sweep", QString::number(limit)});
+        const Outcome run = RunChild(Scene::Sweep, QString::number(limit));
         const QString what = QStringLiteral("limit %1 MB: status %2%3\n%4")
                                  .arg(limit >> 20)
                                  .arg(run.exitCode)

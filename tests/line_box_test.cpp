@@ -22,6 +22,7 @@
 
 // The ways text comes into a single-line box.
 enum class Entry { CtrlV, ShiftInsert, Menu, Drop, InputMethod };
+Q_DECLARE_METATYPE(Entry)
 
 class tst_LineBox : public QObject {
     Q_OBJECT
@@ -32,7 +33,7 @@ private slots:
 
     void singleLineBoxesNeverHoldALineBreak_data() {
         QTest::addColumn<QString>("box");
-        QTest::addColumn<int>("entry");  // an Entry
+        QTest::addColumn<Entry>("how");
         QTest::addColumn<QString>("given");
         const std::pair<Entry, const char*> entries[] = {{Entry::CtrlV, "Ctrl+V"},
                                                          {Entry::ShiftInsert, "Shift+Insert"},
@@ -42,21 +43,20 @@ private slots:
         for (std::string_view box : {编辑框6.text, 编辑框5.text}) {
             for (const auto& [entry, how] : entries) {
                 QTest::addRow("%s %s LF", std::string(box).c_str(), how)
-                    << FromUtf8(box) << static_cast<int>(entry) << QStringLiteral("ab\ncd");
+                    << FromUtf8(box) << entry << QStringLiteral("ab\ncd");
                 QTest::addRow("%s %s U+2028", std::string(box).c_str(), how)
-                    << FromUtf8(box) << static_cast<int>(entry) << QStringLiteral("ab\u2028cd\r\n");
+                    << FromUtf8(box) << entry << QStringLiteral("ab\u2028cd\r\n");
             }
         }
-        QTest::newRow("CR first") << FromUtf8(编辑框6.text) << static_cast<int>(Entry::CtrlV) << QStringLiteral("\rab");
+        QTest::newRow("CR first") << FromUtf8(编辑框6.text) << Entry::CtrlV << QStringLiteral("\rab");
     }
 
     void singleLineBoxesNeverHoldALineBreak() {
         // As a standard single-line edit control: what comes before the first
         // line break, inserted at the caret.
         QFETCH(QString, box);
-        QFETCH(int, entry);
+        QFETCH(Entry, how);
         QFETCH(QString, given);
-        const Entry how = static_cast<Entry>(entry);
         LoadedWindow w(kCounting);
         QVERIFY(QTest::qWaitForWindowActive(w.window(), kEventCeilingMs));
         auto* line = w.window()->findChild<QLineEdit*>(box);

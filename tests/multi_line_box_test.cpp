@@ -25,6 +25,7 @@
 
 // The ways a line is broken in the list.
 enum class Break { Enter, ShiftEnter, CtrlEnter, KeypadEnter, Paste };
+Q_DECLARE_METATYPE(Break)
 
 class tst_MultiLineBox : public QObject {
     Q_OBJECT
@@ -126,10 +127,10 @@ private slots:
     }
 
     void everyLineBreakInTheListReadsAsCrLf_data() {
-        QTest::addColumn<int>("how");  // a Break: a key, or a paste of the text
+        QTest::addColumn<Break>("how");  // a key, or a paste of the text
         QTest::addColumn<QString>("pasted");
         const auto row = [](const char* name, Break how, const QString& pasted = QString()) {
-            QTest::newRow(name) << static_cast<int>(how) << pasted;
+            QTest::newRow(name) << how << pasted;
         };
         row("Enter", Break::Enter);
         row("Shift+Enter", Break::ShiftEnter);
@@ -143,13 +144,13 @@ private slots:
     }
 
     void everyLineBreakInTheListReadsAsCrLf() {
-        QFETCH(int, how);
+        QFETCH(Break, how);
         QFETCH(QString, pasted);
         LoadedWindow w(kCounting);
         auto* list = w.control<QPlainTextEdit>(编辑框1);
         list->setFocus();
         QTest::keyClicks(list, "a");
-        switch (static_cast<Break>(how)) {
+        switch (how) {
         case Break::Enter: QTest::keyClick(list, Qt::Key_Return); break;
         case Break::ShiftEnter: QTest::keyClick(list, Qt::Key_Return, Qt::ShiftModifier); break;
         case Break::CtrlEnter: QTest::keyClick(list, Qt::Key_Return, Qt::ControlModifier); break;
