@@ -164,7 +164,7 @@ std::uint64_t UniqueOrder::Drawn(std::uint64_t i, std::uint64_t place) const {
 }
 
 void UniqueOrder::PermuteRun(std::uint64_t first, std::size_t n, std::uint64_t* into) const {
-    // Every account goes through the network once, kRunLanes side by side;
+    // Every account goes through the network once, kRunSideBySide at a time;
     // those whose value lies outside are gathered and go round again, until
     // none is left. Gathering instead of branching on each: whether a value
     // lies inside cannot be foretold.
@@ -173,11 +173,11 @@ void UniqueOrder::PermuteRun(std::uint64_t first, std::size_t n, std::uint64_t* 
     for (std::size_t k = 0; k < n; ++k) into[k] = TailOf(first + k), pending[k] = k;
     while (waiting > 0) {
         std::size_t j = 0;
-        for (; j + kRunLanes <= waiting; j += kRunLanes) {
-            std::uint64_t x[kRunLanes];
-            for (std::size_t lane = 0; lane < kRunLanes; ++lane) x[lane] = into[pending[j + lane]];
+        for (; j + kRunSideBySide <= waiting; j += kRunSideBySide) {
+            std::uint64_t x[kRunSideBySide];
+            for (std::size_t k = 0; k < kRunSideBySide; ++k) x[k] = into[pending[j + k]];
             Rounds(x);
-            for (std::size_t lane = 0; lane < kRunLanes; ++lane) into[pending[j + lane]] = x[lane];
+            for (std::size_t k = 0; k < kRunSideBySide; ++k) into[pending[j + k]] = x[k];
         }
         for (; j < waiting; ++j) into[pending[j]] = Rounds(into[pending[j]]);
         std::size_t outside = 0;

@@ -91,11 +91,11 @@ private:
     };
 
     std::uint64_t Rounds(std::uint64_t x) const;  // the Feistel network once
-    template <std::size_t kLanes>
-    void Rounds(std::uint64_t (&x)[kLanes]) const;  // the same for several values side by side
+    template <std::size_t kValues>
+    void Rounds(std::uint64_t (&x)[kValues]) const;  // the same for several values side by side
     // How many accounts WriteRun takes through the bijection at a time, and
     // side by side.
-    static constexpr std::size_t kRunBatch = 256, kRunLanes = 4;
+    static constexpr std::size_t kRunBatch = 256, kRunSideBySide = 4;
     // The numbers of accounts first .. first + n - 1 (n <= kRunBatch) into
     // `into`.
     void PermuteRun(std::uint64_t first, std::size_t n, std::uint64_t* into) const;
@@ -155,32 +155,31 @@ private:
 // A round's function: the high bits of one multiplication, which every bit
 // of its input reaches. (A Feistel network is a bijection whatever the round
 // function is.)
-template <std::size_t kLanes>
-inline __attribute__((always_inline)) void UniqueOrder::Rounds(std::uint64_t (&x)[kLanes]) const {
+template <std::size_t kValues>
+inline __attribute__((always_inline)) void UniqueOrder::Rounds(std::uint64_t (&x)[kValues]) const {
     constexpr std::uint64_t kRoundMultiplier = 0xD6E8FEB86659FD93ull;
     const int shift = 64 - halfBits_;
-    std::uint64_t left[kLanes], right[kLanes];
-    for (std::size_t lane = 0; lane < kLanes; ++lane)
-        left[lane] = x[lane] >> halfBits_, right[lane] = x[lane] & halfMask_;
+    std::uint64_t left[kValues], right[kValues];
+    for (std::size_t k = 0; k < kValues; ++k) left[k] = x[k] >> halfBits_, right[k] = x[k] & halfMask_;
     for (const std::uint64_t roundKey : roundKeys_) {
-        for (std::size_t lane = 0; lane < kLanes; ++lane) {
-            const std::uint64_t next = left[lane] ^ (((right[lane] ^ roundKey) * kRoundMultiplier) >> shift);
-            left[lane] = right[lane];
-            right[lane] = next;
+        for (std::size_t k = 0; k < kValues; ++k) {
+            const std::uint64_t next = left[k] ^ (((right[k] ^ roundKey) * kRoundMultiplier) >> shift);
+            left[k] = right[k];
+            right[k] = next;
         }
     }
-    for (std::size_t lane = 0; lane < kLanes; ++lane) x[lane] = left[lane] << halfBits_ | right[lane];
+    for (std::size_t k = 0; k < kValues; ++k) x[k] = left[k] << halfBits_ | right[k];
 }
 
 inline std::uint64_t UniqueOrder::Rounds(std::uint64_t x) const {
-    std::uint64_t lanes[1] = {x};
-    Rounds(lanes);
-    return lanes[0];
+    std::uint64_t values[1] = {x};
+    Rounds(values);
+    return values[0];
 }
 
 inline std::uint64_t UniqueOrder::Permute(std::uint64_t x) const {
     do x = Rounds(x);
-    while (x >= domain_);  // walk on until the value lies inside
+    while (x >= domain_);  // permuted again until the value is below the domain (cycle walking)
     return x;
 }
 
@@ -197,9 +196,9 @@ void UniqueOrder::Put(const Segment& segment, std::uint32_t value, Out& out) con
 
 template <class Out>
 void UniqueOrder::WriteDrawn(std::uint64_t i, Out& out) const {
-    // i = lap × M + tail; only shapes beyond 64 bits have a lap past 0.
+    // i = quotient × M + tail; only shapes beyond 64 bits have a quotient past 0.
     if (firstCore_ == 0) return;
-    const std::uint64_t lap = i < domain_ ? 0 : i / domain_;
+    const std::uint64_t quotient = i < domain_ ? 0 : i / domain_;
     const std::uint64_t tail = TailOf(i);
     for (std::size_t s = 0; s <= coreSegment_; ++s) {
         const Segment& segment = segments_[s];
@@ -210,7 +209,7 @@ void UniqueOrder::WriteDrawn(std::uint64_t i, Out& out) const {
         const std::uint64_t end = std::min(segment.firstPlace + segment.count, firstCore_);
         for (std::uint64_t place = segment.firstPlace; place < end; ++place) {
             const bool lastDrawn = place + 1 == firstCore_;
-            const std::uint64_t value = lastDrawn ? Drawn(tail, place) % segment.radix + lap : Drawn(i, place);
+            const std::uint64_t value = lastDrawn ? Drawn(tail, place) % segment.radix + quotient : Drawn(i, place);
             Put(segment, static_cast<std::uint32_t>(value % segment.radix), out);
         }
     }
