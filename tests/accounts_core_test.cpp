@@ -18,6 +18,7 @@
 #include "accounts/fragments.h"
 #include "accounts/pump.h"
 #include "accounts/random.h"
+#include "accounts/tick_count.h"
 #include "text/cp936.h"
 
 namespace {

@@ -33,6 +33,7 @@
 
 #include "export/file_writer.h"
 #include "export/signal_cleanup.h"
+#include "export/write_bytes.h"
 #include "export/write_failure.h"
 #include "pipe_reader.h"
 #include "text/cp936.h"

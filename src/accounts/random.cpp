@@ -1,5 +1,7 @@
 #include "accounts/random.h"
 
+#include "accounts/tick_count.h"
+
 namespace {
 
 using random_detail::g_state;

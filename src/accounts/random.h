@@ -8,10 +8,6 @@
 
 #include <cstdint>
 
-// The monotonic clock in milliseconds, taken as unsigned 32 bits. It reads the
-// coarse clock, which steps every few milliseconds, as a tick counter does.
-std::uint32_t MonotonicTickCount();
-
 // While it lives, every seeding reads `tick` instead of the clock: for
 // reproducible runs and tests. When it ends, the clock reads what it did
 // before (an outer FixedTickCount's count, or the time).

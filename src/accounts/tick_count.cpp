@@ -3,7 +3,7 @@
 
 #include <time.h>
 
-#include "accounts/random.h"
+#include "accounts/tick_count.h"
 
 std::uint32_t MonotonicTickCount() {
     timespec now{};

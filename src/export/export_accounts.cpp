@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "export/file_writer.h"
 #include "export/save_dialog.h"
+#include "export/write_bytes.h"
 #include "export/write_failure.h"
 #include "shell/controls.h"
 #include "shell/message.h"

@@ -53,12 +53,10 @@
 #include <sys/stat.h>
 
 #include <cstdint>
-#include <initializer_list>
 #include <string>
 #include <string_view>
 
 #include "export/temporary_files.h"
-#include "text/text.h"
 
 enum class WriteStep { None, Open, Write, Finish };
 
@@ -131,7 +129,3 @@ private:
     TemporaryFileRecord record_;
     bool recorded_ = false;
 };
-
-// The whole file in one go. `path` is a Text as the file dialog keeps it; an
-// empty path fails without touching the disk.
-WriteResult WriteBytesToFile(const Text& path, std::initializer_list<const Bytes*> data, WaitPolicy policy = {});

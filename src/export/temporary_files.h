@@ -9,7 +9,6 @@
 
 #include <atomic>
 
-
 // One named temporary file. `path` must stay valid while it is recorded.
 struct TemporaryFileRecord {
     const char* path = nullptr;

@@ -1,4 +1,4 @@
-#include "export/file_writer.h"
+#include "export/write_bytes.h"
 
 #include <cerrno>
 

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "text/program_name.h"
+
 namespace {
 
 [[noreturn]] void ReportToStandardError(std::size_t requested) {

@@ -18,9 +18,6 @@ void ReleaseBlock(void* block);  // null is ignored
 void SetOutOfMemoryHandler(OutOfMemoryHandler handler);
 [[noreturn]] void ReportOutOfMemory(std::size_t requested);
 
-// The running program's name without its folder (and without ".exe").
-const char* ProgramShortName();
-
 // "PROGRAM: out of memory (N bytes requested)" on standard error, or without
 // the size for 0: the report of a program without a window.
 void WriteOutOfMemoryReport(const char* program, std::size_t requested);

@@ -3,6 +3,6 @@
 
 #include <errno.h>
 
-#include "text/heap.h"
+#include "text/program_name.h"
 
 const char* ProgramShortName() { return program_invocation_short_name; }

@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-#include "text/heap.h"
+#include "text/program_name.h"
 
 const char* ProgramShortName() {
     static char name[MAX_PATH] = "";

@@ -3,6 +3,6 @@
 
 #include <windows.h>
 
-#include "accounts/random.h"
+#include "accounts/tick_count.h"
 
 std::uint32_t MonotonicTickCount() { return static_cast<std::uint32_t>(GetTickCount()); }
