@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-#include "shell/event_loop.h"
 #include "shell/coarse_clock.h"
 #include "shell/dispatch_lock.h"
+#include "shell/event_loop.h"
 
 namespace {
 
