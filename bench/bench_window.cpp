@@ -39,6 +39,56 @@ void ResetPeak() {
     }
 }
 
+// Seconds from the click on "生成账号" to the completion message.
+double GenerateSeconds() {
+    QElapsedTimer clock;
+    double seconds = 0;
+    ModalDriver driver;
+    driver.Then([&](QWidget*) { seconds = clock.nsecsElapsed() / 1e9; });
+    clock.start();
+    Click(按钮1);
+    return seconds;
+}
+
+// Seconds from the confirmed save dialog of "导出数据" to the success message.
+double ExportSeconds(const QString& path) {
+    QElapsedTimer clock;
+    double seconds = 0;
+    ModalDriver driver;
+    driver.Then([&](QWidget* dialog) {
+        AcceptSaveDialog(dialog, path);
+        clock.start();
+    });
+    driver.Then([&](QWidget*) { seconds = clock.nsecsElapsed() / 1e9; });
+    Click(按钮2);
+    return seconds;
+}
+
+// Exports the list in the window and prints the figures; for the list of more
+// than 2 GiB (`listBytes` > 0), fails unless the file holds every byte.
+int Export(long count, qint64 listBytes) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath("export.txt");
+    const long beforeExportKb = StatusKb("VmRSS:");
+    ResetPeak();
+    const double seconds = ExportSeconds(path);
+    const long peakKb = StatusKb("VmHWM:");
+    const qint64 written = QFile(path).size();
+    const double listMb = written / 1048576.0;
+    if (listBytes > 0) {
+        std::printf("export of a list of %lld bytes (%.2f GiB): %lld bytes written: %s\n",
+                    static_cast<long long>(listBytes), listBytes / 1073741824.0, static_cast<long long>(written),
+                    written == listBytes ? "whole" : "NOT WHOLE");
+        if (written != listBytes) return 1;
+    }
+    std::printf(
+        "export %ld lines (%.1f MB): %.3f s, peak memory %.1f MB, %.1f MB above the window before the "
+        "export (%.1f copies of the list)\n",
+        count, listMb, seconds, peakKb / 1024.0, (peakKb - beforeExportKb) / 1024.0,
+        (peakKb - beforeExportKb) / 1024.0 / listMb);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -62,52 +112,14 @@ int main(int argc, char** argv) {
         SetBox(编辑框4, QStringLiteral("0"));
     }
     const long baselineKb = StatusKb("VmRSS:");
-
-    QElapsedTimer clock;
-    double generateSeconds = 0;
-    {
-        ModalDriver driver;
-        driver.Then([&](QWidget*) { generateSeconds = clock.nsecsElapsed() / 1e9; });
-        clock.start();
-        Click(按钮1);
-    }
-    const long afterGenerateKb = StatusKb("VmHWM:");
+    const double generateSeconds = GenerateSeconds();
+    int status = 0;
     if (mode == "generate") {
         std::printf("generate %ld accounts: %.3f s, %.0f accounts/s, peak memory %.1f MB (%.1f MB before the run)\n",
-                    count, generateSeconds, count / generateSeconds, afterGenerateKb / 1024.0, baselineKb / 1024.0);
-        ShutDown();
-        return 0;
+                    count, generateSeconds, count / generateSeconds, StatusKb("VmHWM:") / 1024.0, baselineKb / 1024.0);
+    } else {
+        status = Export(count, large ? static_cast<qint64>(count) * 2002 : -1);
     }
-
-    QTemporaryDir folder;
-    const QString path = folder.filePath("export.txt");
-    const qint64 listBytes = large ? static_cast<qint64>(count) * 2002 : -1;
-    const long beforeExportKb = StatusKb("VmRSS:");
-    ResetPeak();
-    double exportSeconds = 0;
-    {
-        ModalDriver driver;
-        driver.Then([&](QWidget* dialog) {
-            AcceptSaveDialog(dialog, path);
-            clock.start();
-        });
-        driver.Then([&](QWidget*) { exportSeconds = clock.nsecsElapsed() / 1e9; });
-        Click(按钮2);
-    }
-    const long peakKb = StatusKb("VmHWM:");
-    const double listMb = QFile(path).size() / 1048576.0;
-    if (large) {
-        const qint64 written = QFile(path).size();
-        std::printf("export of a list of %lld bytes (%.2f GiB): %lld bytes written: %s\n",
-                    static_cast<long long>(listBytes), listBytes / 1073741824.0, static_cast<long long>(written),
-                    written == listBytes ? "whole" : "NOT WHOLE");
-        if (written != listBytes) return 1;
-    }
-    std::printf(
-        "export %ld lines (%.1f MB): %.3f s, peak memory %.1f MB, %.1f MB above the window before the "
-        "export (%.1f copies of the list)\n",
-        count, listMb, exportSeconds, peakKb / 1024.0, (peakKb - beforeExportKb) / 1024.0,
-        (peakKb - beforeExportKb) / 1024.0 / listMb);
     ShutDown();
-    return 0;
+    return status;
 }
