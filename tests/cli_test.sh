@@ -7,8 +7,10 @@ set -uo pipefail
 cli=$1
 no_unnamed_files=$2
 # The words checked here are the English ones, whatever language the machine
-# speaks and in whatever character set (language_test.sh checks Chinese).
-export LANGUAGE=en
+# speaks and in whatever character set (language_test.sh checks Chinese):
+# the tool runs in UTF-8 unless a check names another locale, even where the
+# machine has none set.
+export LANGUAGE=en LC_ALL=C.UTF-8
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 source "$(dirname "$0")/checks.sh"
@@ -80,7 +82,7 @@ for argument in "--domain=$(printf '\xff')" "--output=$(printf 'a\xfe')" "$(prin
     check "an argument that is not UTF-8 is bad use ($(printf %q "$argument"))" test "$status" = 2 -a ! -s "$work/out"
 done
 
-for domain in $'a\r\nb' $'a\nb' $'a\tb\x01c' $'a\x7f' $'x\u009b2Jy' $'a\u0080'; do
+for domain in $'a\r\nb' $'a\nb' $'a\tb\x01c' $'a\x7f' $'x\xc2\x9b2Jy' $'a\xc2\x80'; do
     run --count 2 --domain "$domain"
     check "a domain with $(printf %q "$domain") is bad use" \
         bash -c "test $status = 2 && test ! -s '$work/out' && grep -q 'invalid domain for --domain' '$work/err'"
@@ -89,7 +91,7 @@ run --count 2 --domain "ä.de"
 check "a domain that GBK cannot hold is refused in GBK" test "$status" = 2
 # What the user typed is shown in a message, but never a control or
 # direction character as it is.
-for arguments in "-n|"$'\e[2J' "--domain|"$'\u202e.com' "-o|"$'missing/a\u202eb'; do
+for arguments in "-n|"$'\e[2J' "--domain|"$'\xe2\x80\xae.com' "-o|"$'missing/a\xe2\x80\xaeb'; do
     run "${arguments%%|*}" "${arguments#*|}"
     check "a message shows $(printf %q "${arguments#*|}") by its codes" \
         bash -c "! LC_ALL=C grep -qP '\x1b|\xe2\x80\xae' '$work/err' && grep -qE '<U\+001B>|U\+202E' '$work/err'"
@@ -298,7 +300,7 @@ check "zh_CN.GBK: a message names a GBK folder as typed" grep -qF "$folder/$(gbk
 LC_ALL=zh_CN.GBK "$cli" -n 1 --domain "$(printf '\xff')" 2>"$work/err"
 check "zh_CN.GBK: an argument that is not GBK is bad use" \
     bash -c "test $? = 2 && grep -q \"not text in the locale's character set GBK\" '$work/err'"
-LC_ALL=zh_CN.GB18030 script -qec "'$cli' -n 1 -s 1 --domain $(printf '€' | iconv -t GB18030)" /dev/null >"$work/tty"
+LC_ALL=zh_CN.GB18030 script -qec "'$cli' -n 1 -s 1 --domain $(printf '€' | iconv -f UTF-8 -t GB18030)" /dev/null >"$work/tty"
 check "zh_CN.GB18030: a terminal shows € as GB18030 writes it" grep -q $'@\xa2\xe3' "$work/tty"
 # A line longer than the tool's buffer reaches the terminal in pieces; no
 # character is cut between them.
