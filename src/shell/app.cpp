@@ -4,7 +4,6 @@
 #include <QGuiApplication>
 #include <QSettings>
 
-#include <cstdio>
 #include <cstdlib>
 #include <new>
 #include <string>

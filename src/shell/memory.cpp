@@ -1,7 +1,6 @@
 #include "shell/memory.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
