@@ -13,13 +13,16 @@ here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 source "$(dirname "$0")/checks.sh"
-# The tool by its name, as the recipes call it.
-mkdir "$work/bin"
-ln -s "$(cd "$(dirname "$cli")" && pwd)/$(basename "$cli")" "$work/bin/account-generator-cli"
+# The tool by its name, as the recipes call it: on the hosts in the folder
+# that stands for /usr/bin (sshd's PATH has it), and here on the user's PATH.
+mkdir "$work/bin" "$work/host-bin"
+ln -s "$(cd "$(dirname "$cli")" && pwd)/$(basename "$cli")" "$work/host-bin/account-generator-cli"
+ln -s "$work/host-bin/account-generator-cli" "$work/bin/account-generator-cli"
 # ssh is the stand-in, found on PATH as parallel looks for it (a --ssh option
 # in $PARALLEL would be split at any space in the checkout's path).
 ln -s "$here/ssh_stand_in.sh" "$work/bin/ssh"
 export PATH="$work/bin:$PATH"
+export HOST_INSTALLED="$work/host-bin"
 unset PARALLEL
 count=200000
 # recipe NAME: the README's code block after <!-- recipe: NAME -->, with the
@@ -31,7 +34,7 @@ recipe() {
         inside && /^```$/ {exit}
         inside {print}' "$source_folder/README.md" | sed "s/1000000000/$count/g"
 }
-for name in parallel slurm slurm-join; do
+for name in parallel parallel-resume slurm slurm-check slurm-join; do
     [ -n "$(recipe "$name")" ] || { echo "not ok - the README has no recipe '$name'"; exit 1; }
 done
 account-generator-cli -u -s 7 -n "$count" >"$work/one.txt"
@@ -61,12 +64,20 @@ run_in "$work/torn" "$(recipe parallel | sed 's/--retries 3 //')" FAILING_HOSTS=
 check "torn parts: parallel counts them, --verify fails and names the account" \
     bash -c "grep -q 'parts that failed: [1-9]' '$work/torn.out' && ! grep -q 'checked, all as described' '$work/torn.out' &&
         grep -qE \"'list.txt' (differs from the list at account|ends inside account|is short by)\" '$work/torn.err'"
-# ... and --resume-failed, with the host back, makes just those again.
-resumed=$(recipe parallel | sed 's/--retries 3/--resume-failed/')
-(cd "$work/torn" && bash -c "$resumed") >"$work/resumed.out" 2>"$work/resumed.err"
-check "--resume-failed with jobs.log makes the failed parts again: the list is whole and verified" \
+# ... and the resume command, with a host failing during it too: its
+# retries make the torn parts whole on the other host.
+(cd "$work/torn" && FAILING_HOSTS=host2 bash -c "$(recipe parallel-resume)" &&
+    bash -c "$(recipe parallel | sed -n '/^cat /,$p')") >"$work/resumed.out" 2>"$work/resumed.err"
+check "the resume command makes the failed parts again, a host failing during it: whole and verified" \
     bash -c "grep -qx 'parts that failed: 0' '$work/resumed.out' && cmp -s '$work/torn/list.txt' '$work/one.txt' &&
         grep -q 'checked, all as described' '$work/resumed.out'"
+
+# The tool installed only on the user's own PATH, not where sshd looks:
+# every part fails, and says why in its .err file.
+run_in "$work/not-on-path" "$(recipe parallel)" HOST_INSTALLED=
+check "the tool off sshd's PATH: every part fails with 'command not found' in part-N.txt.err" \
+    bash -c "grep -qx 'parts that failed: 16' '$work/not-on-path.out' &&
+        grep -q 'command not found' '$work/not-on-path/part-7.txt.err'"
 
 # A part cut short, and one torn mid-account, each by its account number.
 cut_list() {  # bytes to keep of the one run, then more bytes
@@ -113,6 +124,18 @@ printf 'lost\r\n' >"$work/slurm/list-s7/part-5.txt"
     SLURM_ARRAY_TASK_COUNT=1 sh job.sh && bash -c "$(recipe slurm-join)") >"$work/slurm-again.out" 2>&1
 check "Slurm: one task run again alone makes its part again" \
     bash -c "cmp -s '$work/slurm/list.txt' '$work/one.txt' && grep -q 'checked, all as described' '$work/slurm-again.out'"
+# The check that needs nothing from Slurm: silent for a whole list; a task
+# cancelled while it waited (no file) and a task cut short, each named.
+check_parts() { (cd "$work/slurm" && bash -c "$(recipe slurm-check)") 2>/dev/null; }
+said=$(check_parts)
+check "Slurm: the parts check says nothing when every part is good" test -z "$said"
+rm "$work/slurm/list-s7/part-3.txt"
+head -c 1000 "$work/slurm/list-s7/part-5.txt" >"$work/cut.txt" && mv "$work/cut.txt" "$work/slurm/list-s7/part-5.txt"
+said=$(check_parts)
+check "Slurm: the parts check names a missing part and a cut one, and only those" \
+    test "$said" = "$(printf '%s\n' 'part 3 is missing or wrong: sbatch --array=3 job.sh' \
+        'part 5 is missing or wrong: sbatch --array=5 job.sh')"
+
 # The zero-based array, changed as the README says.
 zero_based=$(recipe slurm | sed 's/--array=1-16/--array=0-15/;
     s/"\$SLURM_ARRAY_TASK_ID\/\$parts"/"$((SLURM_ARRAY_TASK_ID + 1))\/$parts"/;
