@@ -268,8 +268,8 @@ private slots:
         QCOMPARE(lines.size(), 1000 / 12);
         for (const QByteArray& line : lines) QCOMPARE(line.size(), 10);
         QVERIFY(list.endsWith("\r\n"));
-        // The status line names the last account in the list.
-        QCOMPARE(ReadLabel(标签6), QStringLiteral("  正在生成第83个账号..."));
+        // The status line says the list is full and how many it took.
+        QCOMPARE(ReadLabel(标签6), QStringLiteral("  列表已满：已生成83个账号"));
         const QString path = folder.filePath("full.txt");
         ModalDriver exporting;
         exporting.Then([&](QWidget* dialog) { AcceptSaveDialog(dialog, path); });
@@ -280,7 +280,7 @@ private slots:
         QCOMPARE(file.readAll(), list);
     }
 
-    void aListWithNoRoomForOneLineKeepsTheStatusLine() {
+    void aListWithNoRoomForOneLineSaysSoInTheStatusLine() {
         LoadedWindow w(ProgramHandlers());
         w.control<MultiLineBox>(编辑框1)->SetMostCharacters(5);
         WriteCaption(标签6, TextFromUtf8Lossy("  账号生成完毕！"));  // an earlier run's
@@ -290,7 +290,8 @@ private slots:
         QCOMPARE(driver.texts().size(), 1);
         QVERIFY(driver.texts().first().startsWith(QStringLiteral("列表已满")));
         QCOMPARE(ReadBox(编辑框1), QString());
-        QCOMPARE(ReadLabel(标签6), QStringLiteral("  账号生成完毕！"));
+        // Not the earlier run's "完毕" beside an empty list.
+        QCOMPARE(ReadLabel(标签6), QStringLiteral("  列表已满：已生成0个账号"));
     }
 
     void aPasteThatWouldOverfillTheListIsRefused() {

@@ -18,6 +18,8 @@ struct Texts {
     Text progressTail = TextFromUtf8Lossy("个账号...");
     Text doneStatus = TextFromUtf8Lossy("  账号生成完毕！");
     Text doneMessage = TextFromUtf8Lossy("账号生成完毕！");
+    Text fullHead = TextFromUtf8Lossy("  列表已满：已生成");
+    Text fullTail = TextFromUtf8Lossy("个账号");
 };
 
 const Texts& Messages() {
@@ -72,15 +74,13 @@ void GenerateAccounts() {
     Text countText;
     if (!ReadText(编辑框5, countText)) return;
     const std::int32_t count = TextToInt(countText);
-    Text captionBefore;
-    if (!ReadCaption(标签6, captionBefore)) return;
     for (std::int32_t number = 1; number <= count; ++number) {
         if (!AppendAccount(number)) {
             // The list is full (the user has been told, and every line made
-            // so far is in it): the status line names the last account in
-            // the list, not the one that found no room. Or the window was
-            // closed, and this writes nothing.
-            WriteCaption(标签6, number > 1 ? ProgressCaption(number - 1) : captionBefore);
+            // so far is in it): the status line says so, with the accounts
+            // the list took, never a progress phrase or an earlier run's
+            // "完毕". Or the window was closed, and this writes nothing.
+            WriteCaption(标签6, ConcatText(Messages().fullHead, IntToText(number - 1), Messages().fullTail));
             return;
         }
         if (number == count) break;  // count may be the largest int
