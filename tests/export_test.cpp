@@ -82,6 +82,26 @@ QStringList ExportTo(const QString& path, const std::function<void()>& afterAcce
     return driver.texts();
 }
 
+// An export of a list that cannot be saved: what the user is told, and
+// whether a save dialog was shown at all (it is cancelled if it is).
+struct Refusal {
+    QStringList texts;
+    bool dialogShown = false;
+};
+Refusal ExportExpectingRefusal() {
+    Refusal refusal;
+    ModalDriver driver;
+    driver.Then([&](QWidget* modal) {
+        if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+            refusal.dialogShown = true;
+            dialog->reject();
+        }
+    });
+    Click(按钮2);
+    refusal.texts = driver.texts();
+    return refusal;
+}
+
 // What a Chinese input method sends when the user picks the characters.
 void TypeWithInputMethod(QWidget* target, const QString& text) {
     QInputMethodEvent commit;
@@ -586,11 +606,10 @@ private slots:
         Generate();
         const QString list = ReadBox(编辑框1);
         QVERIFY(list.contains(pasted));
-        const QString path = folder.filePath("pasted.txt");
-        const QStringList texts = ExportTo(path);
-        QCOMPARE(texts.size(), 1);
-        QVERIFY2(texts[0].contains(QStringLiteral("U+1F600")), qPrintable(texts[0]));
-        QVERIFY(!QFile::exists(path));
+        const Refusal refusal = ExportExpectingRefusal();
+        QVERIFY(!refusal.dialogShown);
+        QCOMPARE(refusal.texts.size(), 1);
+        QVERIFY2(refusal.texts[0].contains(QStringLiteral("U+1F600")), qPrintable(refusal.texts[0]));
         QVERIFY(FilesIn(folder).isEmpty());
         QCOMPARE(ReadBox(编辑框1), list);  // nothing lost
     }
@@ -608,15 +627,30 @@ private slots:
         QFETCH(QString, shown);
         QTemporaryDir folder;
         LoadedWindow w(ProgramHandlers());
+        // A file saved before, which a dialog would offer to replace.
+        const QString path = folder.filePath("saved-before.txt");
+        QCOMPARE(ExportTo(path), QStringList{kSaved});
         SetBox(编辑框1, list);
-        const QString path = folder.filePath("refused.txt");
-        const QStringList texts = ExportTo(path);
-        QCOMPARE(texts.size(), 1);
-        QVERIFY2(texts[0].contains(QStringLiteral("第 2 行")), qPrintable(texts[0]));
-        QVERIFY2(texts[0].contains(shown), qPrintable(texts[0]));
-        QVERIFY(!texts[0].contains(QChar(0x202E)));
-        QVERIFY(!QFile::exists(path));
+        // Refused before any dialog asks for a file.
+        const Refusal refusal = ExportExpectingRefusal();
+        QVERIFY(!refusal.dialogShown);
+        QCOMPARE(refusal.texts.size(), 1);
+        const QString& said = refusal.texts[0];
+        QVERIFY2(said.startsWith(QStringLiteral("数据未导出：第 2 行")), qPrintable(said));
+        QVERIFY2(said.contains(shown), qPrintable(said));
+        QVERIFY(!said.contains(QChar(0x202E)));
+        QCOMPARE(FilesIn(folder), QStringList{"saved-before.txt"});
         QCOMPARE(ReadBox(编辑框1), list);
+        // Mended, the list is saved as usual.
+        SetBox(编辑框1, QStringLiteral("abc\r\n"));
+        ModalDriver driver;
+        driver.Then([&](QWidget* dialog) { AcceptSaveDialog(dialog, path); });
+        driver.Then([](QWidget* question) { AnswerYes(question); });
+        Click(按钮2);
+        QCOMPARE(driver.texts().last(), kSaved);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("abc\r\n"));
     }
 };
 

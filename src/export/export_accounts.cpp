@@ -12,25 +12,46 @@
 #include "shell/pump.h"
 #include "text/cp936.h"
 
+namespace {
+
+// The list as it stands, in bytes; false once the window is gone.
+bool ReadList(Bytes& bytes) {
+    Text list;
+    if (!ReadText(编辑框1, list)) return false;
+    bytes = TextToBytes(list);
+    return true;
+}
+
+// True when code page 936 holds every character of the list; otherwise the
+// user is told which character of which line stops it.
+bool SavableOrSaid(const Bytes& bytes) {
+    const auto unsavable = FindUnsavable(bytes.view());
+    if (!unsavable) return true;
+    ShowMessage(TextFromUtf8Lossy("数据未导出：第 " + std::to_string(unsavable->line) + " 行的字符" +
+                                  DescribeCharacter(unsavable->codePoint) +
+                                  "无法以 GBK（代码页 936）保存。\n列表没有改动；请删除或替换这个字符后再导出。"));
+    return false;
+}
+
+}  // namespace
+
 void ExportAccounts() {
+    // A list that cannot be saved is said so before the dialog asks for a
+    // file, not after the user has agreed to replace one.
+    {
+        Bytes before;
+        if (!ReadList(before) || !SavableOrSaid(before)) return;
+    }
     FileDialogSettings settings;
     if (!ReadDialogSettings(导出对话框, settings)) return;
     settings.filter = TextFromUtf8Lossy("文本文件(*.txt)|*.txt");
     if (!WriteDialogSettings(导出对话框, settings)) return;
     if (!ShowFileDialog(导出对话框)) return;
 
+    // What is saved is the list as it is now; it is checked again, as an
+    // assistive tool may have changed it while the dialog was open.
     Bytes bytes;
-    {
-        Text list;
-        if (!ReadText(编辑框1, list)) return;
-        bytes = TextToBytes(list);
-    }
-    if (const auto unsavable = FindUnsavable(bytes.view())) {
-        ShowMessage(TextFromUtf8Lossy("数据未导出：第 " + std::to_string(unsavable->line) + " 行的字符" +
-                                      DescribeCharacter(unsavable->codePoint) +
-                                      "无法以 GBK（代码页 936）保存。\n列表没有改动；请删除或替换这个字符后再导出。"));
-        return;
-    }
+    if (!ReadList(bytes) || !SavableOrSaid(bytes)) return;
 
     if (!ReadDialogSettings(导出对话框, settings)) return;
     // A pipe or a device that takes its time keeps the window painted
