@@ -12,6 +12,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QInputMethodEvent>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -100,6 +101,16 @@ Refusal ExportExpectingRefusal() {
     Click(按钮2);
     refusal.texts = driver.texts();
     return refusal;
+}
+
+// Reads what /proc/kmsg holds now, without waiting, where it may be read.
+void DrainKernelMessages() {
+    const int kmsg = open("/proc/kmsg", O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (kmsg < 0) return;
+    char buffer[8192];
+    while (read(kmsg, buffer, sizeof buffer) > 0) {
+    }
+    close(kmsg);
 }
 
 // What a Chinese input method sends when the user picks the characters.
@@ -319,6 +330,55 @@ private slots:
         QVERIFY(ReadDialogSettings(导出对话框, settings));
         QCOMPARE(ToQString(settings.fileName), path);
         QCOMPARE(ToQString(settings.filter), QStringLiteral("文本文件(*.txt)|*.txt"));
+    }
+
+    // The dialog lists a folder without reading any file in it: a pipe with
+    // no writer, and /proc, where reading kmsg waits for the kernel's next
+    // message. The user types the folder, sees it listed, cancels, and the
+    // window carries on.
+    void theDialogListsAFolderWithoutReadingItsFiles_data() {
+        QTest::addColumn<QString>("folder");  // empty: a temporary folder with a pipe in it
+        QTest::addColumn<QString>("entry");   // listed, with its type
+        QTest::newRow("a named pipe with no writer") << QString() << QStringLiteral("pipe.txt");
+        QTest::newRow("/proc") << QStringLiteral("/proc") << QStringLiteral("kmsg");
+    }
+    void theDialogListsAFolderWithoutReadingItsFiles() {
+        QFETCH(QString, folder);
+        QFETCH(QString, entry);
+        QTemporaryDir temporary;
+        if (folder.isEmpty()) {
+            folder = temporary.path();
+            QCOMPARE(mkfifo(QFile::encodeName(folder + "/pipe.txt").constData(), 0600), 0);
+        }
+        if (!QFileInfo::exists(folder + '/' + entry)) QSKIP("this system has no such entry");
+        // Messages not yet read would let a read of kmsg return: take them,
+        // so that one would wait (dmesg keeps them all the same).
+        if (entry == QLatin1String("kmsg")) DrainKernelMessages();
+        LoadedWindow w(ProgramHandlers());
+        QString type;
+        ModalDriver driver;
+        driver.Then([&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            auto* name = modal->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            auto* model = modal->findChild<QFileSystemModel*>();
+            QVERIFY(dialog && name && model);
+            name->setFocus();
+            name->setText(folder);
+            QTest::keyClick(name, Qt::Key_Return);  // into the folder, as typed
+            QTRY_COMPARE_WITH_TIMEOUT(dialog->directory().absolutePath(), folder, kEventCeilingMs);
+            const QModelIndex listed = model->index(folder + '/' + entry);
+            QTRY_VERIFY_WITH_TIMEOUT(!(type = model->data(listed.siblingAtColumn(2)).toString()).isEmpty(),
+                                     kEventCeilingMs);
+            CancelDialog(dialog);
+        });
+        Click(按钮2);
+        QVERIFY2(!type.isEmpty(), "the entry was listed with its type");
+        QVERIFY(driver.seen().isEmpty());
+        // The window still runs: a generation to its message.
+        SetBox(编辑框5, "3");
+        ModalDriver generating;
+        Click(按钮1);
+        QCOMPARE(generating.texts(), QStringList{QStringLiteral("账号生成完毕！")});
     }
 
     void handEditedChineseIsSavedInCodePage936() {

@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 
+#include "export/file_kind_icons.h"
 #include "shell/controls.h"
 #include "shell/home_folder.h"
 #include "shell/qt_text.h"
@@ -95,6 +96,10 @@ bool ShowFileDialog(FileDialogName fileDialog) {
     // The toolkit's own dialog, the same on a bare X server and under any
     // desktop theme.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
+    // Outlives every dialog: the dialog's folder model asks it from a thread
+    // of its own, which may still be at work while the dialog goes away.
+    static FileKindIcons icons;
+    dialog.setIconProvider(&icons);
     dialog.setWindowModality(Qt::ApplicationModal);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
