@@ -18,7 +18,7 @@ test=(
     xvfb openbox xdotool x11-utils scrot
     clang libclang-rt-dev clang-format
     desktop-file-utils appstream lintian debhelper dpkg-dev file man-db
-    zsh fish python3 parallel locales
+    zsh fish python3 parallel locales fuse2fs fuse3
     dbus-daemon dbus-bin at-spi2-core python3-pyatspi libc-l10n
 )
 bench=(

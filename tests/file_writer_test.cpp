@@ -784,9 +784,16 @@ TEST_F(SafeWrite, AnOpenFileIsAppendedToWhenItWasOpenedForAppending) {
 }
 
 TEST(WriteFailure, TheSentenceNamesTheTrueReason) {
+    struct Failure {
+        int error;
+        WriteStep step;
+        bool folderMissing;
+        bool oldFileIntact;
+        const char* leftover = nullptr;  // a new file that could not be removed
+    };
     struct Case {
         const char* name;
-        WriteResult result;
+        Failure failure;
         const char* says;
         const char* neverSays;
     } cases[] = {
@@ -804,9 +811,22 @@ TEST(WriteFailure, TheSentenceNamesTheTrueReason) {
         {"reader never read", {ETIMEDOUT, WriteStep::Write, false, true}, "10 秒内没有写出任何数据", nullptr},
         {"in place and cut short", {EFBIG, WriteStep::Write, false, false}, "原来的内容已经不在了", nullptr},
         {"something else", {EOVERFLOW, WriteStep::Finish, false, true}, "保存文件“/x/a.txt”时出错", nullptr},
+        {"disk full, and the new file could not be removed",
+         {ENOSPC, WriteStep::Write, false, true, "/x/.a.txt.Qx81zT"},
+         "磁盘空间不足。\n没有写完的临时文件“/x/.a.txt.Qx81zT”无法删除：磁盘空间不足。请自行删除它。",
+         nullptr},
     };
     for (const Case& c : cases) {
-        const std::string message = DescribeWriteFailure("/x/a.txt", c.result);
+        WriteResult result;
+        result.error = c.failure.error;
+        result.step = c.failure.step;
+        result.folderMissing = c.failure.folderMissing;
+        result.oldFileIntact = c.failure.oldFileIntact;
+        if (c.failure.leftover) {
+            result.leftover = c.failure.leftover;
+            result.leftoverError = ENOSPC;
+        }
+        const std::string message = DescribeWriteFailure("/x/a.txt", result);
         EXPECT_NE(message.find(c.says), std::string::npos) << c.name << ": " << message;
         if (c.neverSays) {
             EXPECT_EQ(message.find(c.neverSays), std::string::npos) << c.name << ": " << message;

@@ -40,6 +40,11 @@ std::string Output::Describe(int error) const {
                                    : Reason(error);
     std::string message = Format(_("cannot write %s: %s"), Where().c_str(), reason.c_str());
     if (!fileFailure_.oldFileIntact) message += _("; it was being written in place, so its old content is gone");
+    if (!fileFailure_.leftover.empty()) {
+        message += Format(_("; the unfinished file %s could not be removed (%s): delete it yourself"),
+                          Quoted(ArgumentToUtf8(fileFailure_.leftover).value_or(fileFailure_.leftover)).c_str(),
+                          Reason(fileFailure_.leftoverError).c_str());
+    }
     return message;
 }
 

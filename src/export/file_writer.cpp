@@ -260,21 +260,46 @@ SafeFileWriter::~SafeFileWriter() { Abandon(); }
 bool SafeFileWriter::IsTerminal() const { return fd_ >= 0 && isatty(fd_); }
 
 void SafeFileWriter::Abandon() {
-    if (fd_ >= 0) close(fd_);  // an unnamed file goes with it
-    fd_ = -1;
     if (recorded_) {
+        // A named temporary is emptied and removed while it is still open.
+        // Emptied first: a full file system may refuse even a removal (FUSE
+        // hides a file that is open under a new name, which needs room).
+        // Removed before it is closed: FUSE hears of a close only a moment
+        // after it returns, and a removal in that moment may leave the
+        // hidden name behind for good.
+        if (fd_ >= 0) (void)ftruncate(fd_, 0);
         const SignalsHeld held;
-        unlink(temporary_.c_str());
+        if (!RemoveTemporary()) {
+            leftover_ = temporary_;
+            leftoverError_ = errno;
+        }
         ForgetTemporaryFile(record_);
         recorded_ = false;
     }
+    if (fd_ >= 0) close(fd_);  // an unnamed file goes with it
+    fd_ = -1;
     temporary_.clear();
     unnamed_ = false;
+}
+
+// A file system may refuse the removal for a moment (FUSE releases a closed
+// file after close returns): a few tries, a little further apart each time.
+bool SafeFileWriter::RemoveTemporary() {
+    constexpr int kTries = 8;
+    for (int tried = 0;; ++tried) {
+        if (unlink(temporary_.c_str()) == 0 || errno == ENOENT) return true;
+        if (tried + 1 == kTries) return false;
+        const int error = errno;
+        usleep(static_cast<useconds_t>(1000) << tried);  // 1 ms up to 128 ms, a quarter of a second in all
+        errno = error;
+    }
 }
 
 WriteResult SafeFileWriter::Fail(int error, WriteStep step) {
     Abandon();
     WriteResult result;
+    result.leftover = leftover_;
+    result.leftoverError = leftoverError_;
     result.error = error;
     result.step = step;
     result.folderMissing = error == ENOENT && step == WriteStep::Open && FolderIsMissing(target_);
@@ -285,6 +310,8 @@ WriteResult SafeFileWriter::Fail(int error, WriteStep step) {
 
 WriteResult SafeFileWriter::Open(const std::string& path) {
     Abandon();
+    leftover_.clear();
+    leftoverError_ = 0;
     inPlace_ = device_ = truncated_ = false;
     kind_ = TargetKind::File;
     target_ = path;

@@ -70,6 +70,10 @@ struct WriteResult {
     bool folderMissing = false;  // ENOENT because the folder itself is not there
     bool oldFileIntact = true;   // false once a file written in place was truncated
     TargetKind target = TargetKind::File;
+    // A half-written new file that could not be removed (a full file system
+    // that refuses even that), and why: the user must be told its name.
+    std::string leftover;
+    int leftoverError = 0;
     bool ok() const { return error == 0; }
 };
 
@@ -116,6 +120,7 @@ private:
     void Record(const std::string& temporary);
     void SyncFolder() const;
     void Abandon();
+    bool RemoveTemporary();
 
     WaitPolicy policy_;
     int fd_ = -1;
@@ -128,4 +133,6 @@ private:
     std::string temporary_;  // the new file's hidden name, while it has one
     TemporaryFileRecord record_;
     bool recorded_ = false;
+    std::string leftover_;  // a hidden file that Abandon could not remove
+    int leftoverError_ = 0;
 };

@@ -52,5 +52,11 @@ std::string DescribeWriteFailure(const std::string& rawPath, const WriteResult& 
     }
     message += Reason(result);
     if (!result.oldFileIntact) message += "\n这个文件是在原处写入的，原来的内容已经不在了。";
+    if (!result.leftover.empty()) {
+        WriteResult removal;
+        removal.error = result.leftoverError;
+        message += "\n没有写完的临时文件“" + ShowableInMessages(result.leftover) + "”无法删除：" + Reason(removal) +
+                   "请自行删除它。";
+    }
     return message;
 }
