@@ -178,8 +178,21 @@ done
 LC_ALL=C.UTF-8 script -qec "'$cli' -n 300000 -s 1 -j 1" /dev/null >"$work/tty-one"
 LC_ALL=C.UTF-8 script -qec "'$cli' -n 300000 -s 1 -j 2" /dev/null >"$work/tty-many"
 check "-j 2 on a terminal: what -j 1 shows" cmp -s "$work/tty-one" "$work/tty-many"
-run -n 10 -j 4
-check "a list from the clock takes -j and is made on one thread" test "$status" = 0 -a "$(lines "$work/out")" = 10
+# Without --seed the tool chooses one from the system's random source, says
+# it, and that seed makes the same list again, on any number of threads.
+run -n 2000 -j 4 -e utf-8
+said_seed=$(sed -n 's/^account-generator-cli: seed \([0-9]*\) (--seed \1 makes this list again)$/\1/p' "$work/err")
+check "a list without --seed says the seed it chose" test "$status" = 0 -a -n "$said_seed" -a "$(wc -l <"$work/err")" = 1
+cp "$work/out" "$work/chosen.txt"
+run -n 2000 -j 1 -e utf-8 --seed "${said_seed:-0}"
+check "the seed said makes the same list again, -j 4 as -j 1" cmp -s "$work/out" "$work/chosen.txt"
+run -n 2000 -e utf-8 -q
+check "-q: no word of the seed" test "$status" = 0 -a ! -s "$work/err"
+# Batches made a moment apart share accounts only by chance (two lists of
+# 100 overlap once in tens of thousands of tries), not most of them.
+"$cli" -n 100 -e utf-8 -q | sort >"$work/batch1"
+"$cli" -n 100 -e utf-8 -q | sort >"$work/batch2"
+check "two batches made a moment apart are not the same accounts" test "$(comm -12 "$work/batch1" "$work/batch2" | wc -l)" -lt 50
 mkdir "$work/kept-jobs"
 printf 'precious\n' >"$work/kept-jobs/kept.txt"
 (ulimit -f 64; "$cli" -s 1 -j 2 --count 1000000 --output "$work/kept-jobs/kept.txt" 2>"$work/err")
@@ -329,7 +342,7 @@ script -qec "'$cli' $long > '$work/big.txt'" /dev/null >"$work/tty" 2>&1
 check "a progress bar while a long run goes to a file" grep -q '\[#*\.*\] *[0-9]*%' "$work/tty"
 script -qec "'$cli' $long -q -o '$work/big.txt'" /dev/null >"$work/tty" 2>&1
 check "-q: no progress bar" test ! -s "$work/tty"
-run --count 1000 --output "$work/new.txt"
+run --count 1000 --seed 5 --output "$work/new.txt"
 check "without a terminal no progress bar" test "$status" = 0 -a "$(lines "$work/new.txt")" = 1000 -a ! -s "$work/err"
 
 # --- Failures: status 1 and a message, nothing left behind, the old file kept.

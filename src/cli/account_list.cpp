@@ -165,7 +165,7 @@ public:
     // plain list is set to where the first line begins, as it must be on a
     // thread of its own; otherwise it goes on from the line before.
     std::size_t MakeLines(std::uint64_t first, std::uint64_t lines, char* into, bool enter) const {
-        if (!order_ && enter) RestoreRandomState(StateBeforeAccount(plan_.first + first, *plan_.seed, seedings_));
+        if (!order_ && enter) RestoreRandomState(StateBeforeAccount(plan_.first + first, plan_.seed, seedings_));
         LineSink<kEncoding> sink{into, into + lines * mostLineBytes_};
         if (order_) {
             order_->WriteRun(plan_.first + first, lines, sink, [this](auto& to) { EndLine(to); });
@@ -262,9 +262,7 @@ private:
 // as fit; a line longer than the buffer is flushed as it is made.
 template <Encoding kEncoding>
 int WriteHere(const Lines<kEncoding>& lines, const ListPlan& plan, Output& out, Progress& progress) {
-    if (!plan.uniqueKey && plan.seed) {
-        RestoreRandomState(StateBeforeAccount(plan.first, *plan.seed, lines.SeedingsPerAccount()));
-    }
+    if (!plan.uniqueKey) RestoreRandomState(StateBeforeAccount(plan.first, plan.seed, lines.SeedingsPerAccount()));
     const std::uint64_t longest = lines.MostLineBytes();
     for (std::uint64_t made = 0; made < plan.count;) {
         if (longest <= Output::kBufferBytes) {
@@ -290,9 +288,8 @@ int WriteHere(const Lines<kEncoding>& lines, const ListPlan& plan, Output& out, 
 template <Encoding kEncoding>
 int Write(const ListPlan& plan, Output& out, Progress& progress) {
     const Lines<kEncoding> lines(plan);
-    // A list read from the clock, and lines too long for a block, are made here.
-    const bool entered = plan.uniqueKey || plan.seed;
-    if (plan.jobs <= 1 || !entered || lines.MostLineBytes() > kBlockBytes) {
+    // Lines too long for a block are made here.
+    if (plan.jobs <= 1 || lines.MostLineBytes() > kBlockBytes) {
         return WriteHere(lines, plan, out, progress);
     }
     ParallelLines job;
@@ -309,17 +306,15 @@ int Write(const ListPlan& plan, Output& out, Progress& progress) {
     return WriteHere(lines, plan, out, progress);
 }
 
-// While it lives, every seeding of a list with a seed reads the seed
-// instead of the clock. (A check's report makes single lines inside the run
-// of the whole list: the inner one ends with the outer one's count still set.)
+// While it lives, every seeding reads the list's seed instead of the clock.
+// (A check's report makes single lines inside the run of the whole list: the
+// inner one ends with the outer one's count still set.)
 class SeedAsClock {
 public:
-    explicit SeedAsClock(const ListPlan& plan) {
-        if (plan.seed) clock_.emplace(*plan.seed);
-    }
+    explicit SeedAsClock(const ListPlan& plan) : clock_(plan.seed) {}
 
 private:
-    std::optional<FixedTickCount> clock_;
+    FixedTickCount clock_;
 };
 
 template <Encoding kEncoding>

@@ -5,10 +5,9 @@
 //
 // The sequence is the window's (a plain list: every account seeds the random
 // source three times, once a fragment) or a unique order (cli/unique_order.h).
-// A plain list whose seedings read a fixed tick count (--seed) can be entered
-// at any account, so it can be continued and split; one read from the clock
-// starts at its beginning and is made on one thread, since every seeding
-// reads the clock at its own moment.
+// Every seeding of a plain list reads one fixed tick count, the list's seed
+// (--seed, or one the tool chose), so the list can be entered at any
+// account: continued, split, and made on several threads.
 
 #include <cstdint>
 #include <optional>
@@ -25,7 +24,7 @@ struct ListPlan {
     AccountShape shape;                      // the same in the encoding
     std::optional<std::string> domain;       // as it is written: code page 936 or UTF-8
     Encoding encoding = Encoding::Gbk;       // what the lines are made in
-    std::optional<std::uint32_t> seed;       // the tick count every seeding reads
+    std::uint32_t seed = 0;                  // the tick count every seeding reads
     std::optional<std::uint64_t> uniqueKey;  // a unique list, in this key's order
     std::uint64_t first = 0;                 // the account the output starts at
     std::uint64_t count = 0;
@@ -39,5 +38,5 @@ int WriteList(const ListPlan& plan, Output& out, Progress& progress);
 // of every line, for a shape of fixed length).
 std::uint64_t MostLineBytes(const ListPlan& plan);
 // Account `index` of the list (counted from 0, as plan.first is) with its
-// line end; the plan needs a seed or a unique key.
+// line end.
 std::string MakeLine(const ListPlan& plan, std::uint64_t index);

@@ -66,12 +66,14 @@ int FinishStandardOutput() {
     return Fail(Format(_("cannot write standard output: %s"), Reason(error).c_str()), kCannotWrite);
 }
 
-// A key for a unique list that need not be made again: from the system's
-// random source, so that runs started together differ; the clock only where
-// that source is missing.
-std::uint64_t UnrepeatableKey() {
-    if (const auto random = SystemRandom()) return *random;
-    return UniqueOrder::KeyFromClock(MomentAndProcess());
+// The seed of a list the user gave none: from the system's secure random
+// source, so that two batches made a moment apart share accounts only by
+// chance (the clock would start them on the same stretch of the window's
+// generator); from the moment and the process only where that source is
+// missing.
+std::uint32_t ChosenSeed() {
+    const std::uint64_t random = SystemRandom().value_or(UniqueOrder::KeyFromClock(MomentAndProcess()));
+    return static_cast<std::uint32_t>(random ^ random >> 32);
 }
 
 // The character set the lines are converted to for a terminal whose set is
@@ -210,6 +212,11 @@ int WriteOut(const CliOptions& options, const std::optional<std::string>& fileNa
     const bool toTerminal = out.IsTerminal();
     if (const auto refusal = PlanLines(options, toTerminal, plan)) return Fail(*refusal, kBadUse);
     if (const auto set = ConvertedCharacterSet(options, toTerminal)) out.ConvertTo(*set);
+    if (!options.seed && !options.quiet) {
+        // The seed the tool chose, so that the list can be made again.
+        const std::string seed = std::to_string(plan.seed);
+        Complain(Format(_("seed %s (--seed %s makes this list again)"), seed.c_str(), seed.c_str()));
+    }
     int error = 0;
     {
         Progress progress(!options.quiet && IsTerminal(2) && !toTerminal, static_cast<std::int64_t>(plan.count));
@@ -250,8 +257,8 @@ int Run(int argc, char** argv) {
     }
     if (const auto refusal = RefusedCombination(options)) return Fail(*refusal, kBadUse);
     if (const auto refusal = SliceList(options, plan)) return Fail(*refusal, kBadUse);
-    plan.seed = options.seed;
-    if (options.unique) plan.uniqueKey = options.seed ? UniqueOrder::KeyFromSeed(*options.seed) : UnrepeatableKey();
+    plan.seed = options.seed ? *options.seed : ChosenSeed();
+    if (options.unique) plan.uniqueKey = UniqueOrder::KeyFromSeed(plan.seed);
     plan.jobs = options.jobs.value_or(ProcessorCount());
     if (options.verify) {
         // The list as a file gets it, against the file read back.
