@@ -270,7 +270,40 @@ TEST(Cp936, FindUnsavable) {
     EXPECT_EQ(DescribeCharacter(U'ä'), "“ä”(U+00E4)");
 }
 
-TEST(Cp936, MessagesNeverShowControlOrDirectionCharactersRaw) {
+TEST(Cp936, FileBytesAsAMessageShowsThem) {
+    struct Case {
+        const char* name;
+        std::string bytes;  // as a code page 936 file holds them
+        const char* shown;
+        std::vector<std::size_t> lengths;  // of each character, as Cp936CharacterBytes takes them
+    } cases[] = {
+        {"ASCII", "ab1", "ab1", {1, 1, 1}},
+        {"a Chinese character", "\xD6\xD0", "中", {2}},
+        {"the euro sign, a byte of its own", "\x80", "€", {1}},
+        {"the program's four-byte form is no character of a file",
+         "\x81\x30\x81\x30",
+         "<\\x81>0<\\x81>0",
+         {1, 1, 1, 1}},
+        {"a lead byte at the end", "a\xA1", "a<\\xA1>", {1, 1}},
+        {"a lead byte without a trail", "\xD6\x7F", "<\\xD6><U+007F>", {1, 1}},
+        {"an ideographic space, which shows as a blank", "\xA1\xA1", "<U+3000>", {2}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ShowableCp936(c.bytes), c.shown) << c.name;
+        std::vector<std::size_t> lengths;
+        for (std::size_t at = 0; at < c.bytes.size(); at += lengths.back()) {
+            lengths.push_back(Cp936CharacterBytes(std::string_view(c.bytes).substr(at)));
+        }
+        EXPECT_EQ(lengths, c.lengths) << c.name;
+    }
+    EXPECT_EQ(Utf8CharacterBytes("中"), 3u);
+    EXPECT_EQ(Utf8CharacterBytes("\xF0\x9F\x98\x80"), 4u);
+    EXPECT_EQ(Utf8CharacterBytes("\xFF"
+                                 "a"),
+              1u);
+}
+
+TEST(Cp936, MessagesNeverShowControlDirectionOrInvisibleCharactersRaw) {
     struct Case {
         char32_t c;
         bool hidden;
@@ -278,7 +311,15 @@ TEST(Cp936, MessagesNeverShowControlOrDirectionCharactersRaw) {
     } cases[] = {
         {U'ä', false, "“ä”(U+00E4)"},
         {U'中', false, "“中”(U+4E2D)"},
-        {0x00A0, false, "“\u00A0”(U+00A0)"},
+        {U'¥', false, "“¥”(U+00A5)"},
+        // What shows as nothing, or as a mere blank, is told by its code.
+        {0x00A0, true, "U+00A0"},
+        {0x200B, true, "U+200B"},
+        {0x3000, true, "U+3000"},
+        {0xFEFF, true, "U+FEFF"},
+        {0xE000, true, "U+E000"},
+        {0xFE0F, true, "U+FE0F"},
+        {0xE0041, true, "U+E0041"},
         {0x0009, true, "U+0009"},
         {0x001B, true, "U+001B"},
         {0x007F, true, "U+007F"},
@@ -291,7 +332,9 @@ TEST(Cp936, MessagesNeverShowControlOrDirectionCharactersRaw) {
         {0x202E, true, "U+202E"},
         {0x2066, true, "U+2066"},
         {0x2069, true, "U+2069"},
-        {0x2028, false, "“\u2028”(U+2028)"},
+        {0x2028, true, "U+2028"},
+        {0x2029, true, "U+2029"},
+        {0x1F600, false, "“😀”(U+1F600)"},
         {0xD800, false, "U+D800"},
     };
     for (const Case& c : cases) {
@@ -301,6 +344,7 @@ TEST(Cp936, MessagesNeverShowControlOrDirectionCharactersRaw) {
     EXPECT_EQ(ShowableInMessages("a\u202Eb.txt"), "a<U+202E>b.txt");
     EXPECT_EQ(ShowableInMessages("\x1B[2J\u009B1m"), "<U+001B>[2J<U+009B>1m");
     EXPECT_EQ(ShowableInMessages("中文 ä"), "中文 ä");
+    EXPECT_EQ(ShowableInMessages("\uFEFF墓聊\u200B狈"), "<U+FEFF>墓聊<U+200B>狈");
     EXPECT_EQ(ShowableInMessages("a\xFF\xC3"), "a<\\xFF><\\xC3>");           // not UTF-8: each byte as its code
     EXPECT_EQ(ShowableInMessages("\xED\xA0\x80"), "<\\xED><\\xA0><\\x80>");  // a surrogate
 }

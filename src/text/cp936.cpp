@@ -242,11 +242,33 @@ std::string CharacterCode(char32_t c) {
     return code;
 }
 
-bool IsHiddenInMessages(char32_t c) {
-    const bool bidirectional =
-        c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
-    return IsControlCharacter(c) || bidirectional;
+namespace {
+
+// Characters that show as nothing, or as a blank like a space: Unicode's
+// format characters (general category Cf), the line and paragraph
+// separators, the spaces other than U+0020, the fillers and variation
+// selectors that fonts draw as nothing, and the private use areas, which
+// no font can be relied on for.
+bool IsInvisible(char32_t c) {
+    static constexpr char32_t kRanges[][2] = {
+        {0x00A0, 0x00A0},   {0x00AD, 0x00AD},    {0x034F, 0x034F},   {0x0600, 0x0605},   {0x061C, 0x061C},
+        {0x06DD, 0x06DD},   {0x070F, 0x070F},    {0x08E2, 0x08E2},   {0x115F, 0x1160},   {0x1680, 0x1680},
+        {0x17B4, 0x17B5},   {0x180B, 0x180F},    {0x2000, 0x200F},   {0x2028, 0x202F},   {0x205F, 0x2064},
+        {0x2066, 0x206F},   {0x3000, 0x3000},    {0x3164, 0x3164},   {0xE000, 0xF8FF},   {0xFE00, 0xFE0F},
+        {0xFEFF, 0xFEFF},   {0xFFA0, 0xFFA0},    {0xFFF9, 0xFFFB},   {0x110BD, 0x110BD}, {0x110CD, 0x110CD},
+        {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3},  {0x1D173, 0x1D17A}, {0xE0001, 0xE0001}, {0xE0020, 0xE007F},
+        {0xE0100, 0xE01EF}, {0xF0000, 0x10FFFF},
+    };
+    for (const auto& range : kRanges) {
+        if (c < range[0]) return false;
+        if (c <= range[1]) return true;
+    }
+    return false;
 }
+
+}  // namespace
+
+bool IsHiddenInMessages(char32_t c) { return IsControlCharacter(c) || IsInvisible(c); }
 
 std::string DescribeCharacter(char32_t codePoint) {
     const std::string code = CharacterCode(codePoint);
@@ -280,6 +302,51 @@ std::string ShowableInMessages(std::string_view utf8) {
         at += sequence->length;
     }
     return out;
+}
+
+namespace {
+
+// A character of code page 936 as a file holds it: its code point and its
+// length, or nothing where the bytes start no character (the four-byte form
+// included, which only the program's own texts hold).
+std::optional<Decoded> FileCharacter(std::string_view bytes) {
+    const Decoded d = DecodeOne(bytes);
+    if (d.fourByteForm || d.codePoint == kReplacement) return std::nullopt;
+    return d;
+}
+
+}  // namespace
+
+std::string ShowableCp936(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size() * 2);
+    for (std::size_t at = 0; at < bytes.size();) {
+        const auto character = FileCharacter(bytes.substr(at));
+        if (!character) {
+            char code[16];
+            std::snprintf(code, sizeof code, "<\\x%02X>", static_cast<unsigned char>(bytes[at]));
+            out += code;
+            ++at;
+            continue;
+        }
+        if (IsHiddenInMessages(character->codePoint)) {
+            out += "<" + CharacterCode(character->codePoint) + ">";
+        } else {
+            AppendUtf8(out, character->codePoint);
+        }
+        at += character->length;
+    }
+    return out;
+}
+
+std::size_t Cp936CharacterBytes(std::string_view bytes) {
+    const auto character = FileCharacter(bytes);
+    return character ? character->length : 1;
+}
+
+std::size_t Utf8CharacterBytes(std::string_view bytes) {
+    const auto sequence = ReadUtf8(bytes);
+    return sequence ? sequence->length : 1;
 }
 
 std::optional<std::string> CharacterInCp936(char32_t c) {

@@ -66,8 +66,11 @@ bool IsControlCharacter(char32_t codePoint);
 // "U+00E4": a character's code as messages give it.
 std::string CharacterCode(char32_t codePoint);
 // Characters that a message must never show as they are: the control
-// characters (general category Cc) and the bidirectional formatting
-// characters, which would act on the terminal or turn the message around.
+// characters (general category Cc), which would act on the terminal, and
+// every character that shows as nothing or as a mere blank (format
+// characters such as U+FEFF and U+200B, the bidirectional ones that would
+// turn the message around, the line and paragraph separators, spaces other
+// than U+0020, private use), which the reader could not tell apart.
 bool IsHiddenInMessages(char32_t codePoint);
 // "“ä”(U+00E4)": the character itself in UTF-8 and its code, for messages;
 // just "U+202E" for a character that IsHiddenInMessages.
@@ -75,3 +78,14 @@ std::string DescribeCharacter(char32_t codePoint);
 // UTF-8 text for a message: each character that IsHiddenInMessages as
 // "<U+202E>", and each byte that is not UTF-8 as "<\xFF>"; the rest as it is.
 std::string ShowableInMessages(std::string_view utf8);
+// The same for bytes in code page 936, as a file holds them: each of its
+// characters (0x80 is the euro sign) shown as above, each byte that starts
+// none as "<\x81>"; the four-byte form of a character the code page lacks
+// is no character of a file, and shows as its bytes.
+std::string ShowableCp936(std::string_view bytes);
+
+// How many bytes the character at the start of `bytes` (not empty) takes:
+// in code page 936, 1 or 2 (1 for a byte that starts no character); in
+// UTF-8, its sequence's length (1 for a byte that starts none).
+std::size_t Cp936CharacterBytes(std::string_view bytes);
+std::size_t Utf8CharacterBytes(std::string_view bytes);
