@@ -23,8 +23,12 @@ std::optional<std::string> ArgumentToUtf8(std::string_view typed);
 // A file name back in the locale's own bytes, as the system stores it; the
 // bytes of ArgumentToUtf8's input for its output.
 std::string FileNameFromUtf8(std::string_view utf8);
-// Text for the terminal: what the set cannot show becomes "?".
+// Text for the terminal, a message: each character the set cannot hold is
+// shown by its code ("<U+00A5>"), never by a look-alike or "?", so that what
+// the message quotes is what the file holds.
 std::string Utf8ToLocale(std::string_view utf8);
+// The text in the set exactly; nothing when the set lacks any of it.
+std::optional<std::string> Utf8ToLocaleExactly(std::string_view utf8);
 
 // Converts UTF-8 into one character set, for a terminal's reader: what the
 // set cannot show becomes "?".

@@ -1,3 +1,6 @@
+// The terminal's character set on Linux and other POSIX systems: the
+// locale's, through nl_langinfo and iconv.
+
 #include "cli/locale_text.h"
 
 #include <iconv.h>
@@ -95,12 +98,9 @@ std::string FileNameFromUtf8(std::string_view utf8) {
     return Convert(utf8, g_set.c_str(), "UTF-8").value_or(std::string(utf8));
 }
 
-std::string Utf8ToLocale(std::string_view utf8) {
+std::optional<std::string> Utf8ToLocaleExactly(std::string_view utf8) {
     if (g_utf8) return std::string(utf8);
-    Utf8Converter converter(g_set);
-    std::string out;
-    if (!converter.Valid() || converter.Convert(utf8, out)) return std::string(utf8);
-    return out;
+    return Convert(utf8, g_set.c_str(), "UTF-8");
 }
 
 void WriteLocaleText(std::FILE* to, std::string_view utf8) {

@@ -113,11 +113,21 @@ std::optional<std::string> ArgumentToUtf8(std::string_view typed) { return std::
 
 std::string FileNameFromUtf8(std::string_view utf8) { return std::string(utf8); }
 
-std::string Utf8ToLocale(std::string_view utf8) {
+std::optional<std::string> Utf8ToLocaleExactly(std::string_view utf8) {
     if (g_codePage == CP_UTF8) return std::string(utf8);
-    Utf8Converter converter(g_set);
-    std::string out;
-    if (!converter.Valid() || converter.Convert(utf8, out)) return std::string(utf8);
+    const std::optional<std::wstring> wide = WideFromUtf8(utf8);
+    if (!wide) return std::nullopt;
+    if (wide->empty()) return std::string();
+    // Exactly: no best-fit look-alike ("¥" as "\\"), and nothing the code
+    // page lacks.
+    const int size = static_cast<int>(wide->size());
+    BOOL lossy = FALSE;
+    const int length =
+        WideCharToMultiByte(g_codePage, WC_NO_BEST_FIT_CHARS, wide->data(), size, nullptr, 0, nullptr, &lossy);
+    if (length <= 0 || lossy) return std::nullopt;
+    std::string out(static_cast<std::size_t>(length), '\0');
+    WideCharToMultiByte(g_codePage, WC_NO_BEST_FIT_CHARS, wide->data(), size, out.data(), length, nullptr, &lossy);
+    if (lossy) return std::nullopt;
     return out;
 }
 
