@@ -249,6 +249,57 @@ check "--verify of a changed account: status 1, its number in the list and its l
     bash -c "test $status = 1 &&
         grep -qF \"'$work/changed.txt' differs from the list at account 3077 (line 3000 of the file): expected '\" '$work/err' &&
         grep -qF \"found '\" '$work/err' && grep -qF '<\\xFF>' '$work/err'"
+# Verdicts at the edges, each by the file it is given (made below from the
+# list of seed 1): what a reader could not see is shown by its code, a line
+# end other than CR LF is named, and a file that goes on without end is
+# reported at once.
+"$cli" -s 1 -n 1000 -o "$work/gbk.txt"
+"$cli" -s 1 -n 1000 -e utf-8 -o "$work/utf8.txt"
+python3 - "$work" <<'PY'
+import sys
+work = sys.argv[1]
+gbk = open(work + "/gbk.txt", "rb").read()
+utf8 = open(work + "/utf8.txt", "rb").read()
+def put(name, data): open(work + "/" + name, "wb").write(data)
+put("bom.txt", b"\xef\xbb\xbf" + utf8)
+put("zero-width.txt", utf8[:6] + "\u200b".encode() + utf8[6:])
+put("lf.txt", gbk.replace(b"\r\n", b"\n"))
+put("cr.txt", gbk.replace(b"\r\n", b"\r"))
+put("short-one.txt", gbk[:-13])
+put("euro.txt", gbk[:-13] + b"\x80\r\n")
+put("one-more.txt", gbk + b"extra\r\n")
+PY
+while IFS='|' read -r arguments said; do
+    # shellcheck disable=SC2086
+    run -s 1 $arguments
+    check "--verify $arguments: status 1, and says: $said" \
+        bash -c "test $status = 1 && grep -qF -- \"\$1\" '$work/err'" _ "$said"
+done <<EOF
+-n 1000 -e utf-8 --verify $work/bom.txt|expected '垦咕滤13805', found '<U+FEFF>垦咕滤13805'
+-n 1000 -e utf-8 --verify $work/zero-width.txt|found '垦咕<U+200B>滤13805'
+-n 1000 --verify $work/lf.txt|the account is the same, but its line ends with LF alone where the list's lines end with CR LF
+-n 1000 --verify $work/cr.txt|its line ends with CR alone
+-n 1000 --verify $work/short-one.txt|is short by 1 account: it ends after 999 of the 1000 (account 1000 is missing)
+-n 1000 --verify $work/euro.txt|found '€'
+-n 1000 --verify $work/one-more.txt|is long by 1 account: it goes on after the list's last account (account 1000, line 1000 of the file) with 'extra'
+-n 0 --verify $work/one-more.txt|is long by 1001 accounts: the list has no accounts, and it begins with '垦咕滤13805'
+EOF
+# A right list that goes on without end: reported as long at once, with its
+# first extra line, whatever follows.
+(cat "$work/gbk.txt"; yes) | "$cli" -s 1 -n 1000 --verify - >"$work/out" 2>"$work/err"
+check "--verify of a list that goes on without end: status 1 at once, with its first extra line" \
+    grep -qF "standard input is long: it goes on after the list's last account (account 1000, line 1000 of the file) with 'y<U+000A>'" "$work/err"
+run -s 1 -n 0 --verify /dev/zero
+check "--verify of /dev/zero for no accounts: status 1 at once" \
+    bash -c "test $status = 1 && grep -qF \"'/dev/zero' is long: the list has no accounts, and it begins with '<U+0000>\" '$work/err'"
+# A GBK terminal shows what it cannot hold by its code, never a look-alike.
+printf '\xc2\xa5\xc2\xa6\xf0\x9f\x98\x80zz\xc3\xa4\r\n' >"$work/unshowable.txt"
+mkdir -p "$work/locales"
+if localedef -i zh_CN -f GBK "$work/locales/zh_CN.GBK" 2>/dev/null; then
+    LOCPATH="$work/locales" LC_ALL=zh_CN.GBK "$cli" -s 1 -n 1 -p a -e utf-8 --verify "$work/unshowable.txt" 2>"$work/err"
+    check "a GBK terminal: characters it cannot hold shown by their codes" \
+        grep -qF "found '<U+00A5><U+00A6><U+1F600>zz<U+00E4>'" "$work/err"
+fi
 while IFS='|' read -r arguments expected message; do
     # shellcheck disable=SC2086
     run $arguments

@@ -1,5 +1,6 @@
 #include "cli/list_check.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -83,17 +84,32 @@ int ListComparer::Take(std::string_view made) {
 int ListComparer::End() {
     if (verdict_ != Verdict::Same) return verdict_ == Verdict::Unreadable ? error_ : kDiffers;
     if (begin_ == end_ && !Fill()) return verdict_ == Verdict::Unreadable ? error_ : 0;
-    // The file goes on: how far, in bytes and lines, read to its end.
+    // The file goes on. What it holds past the list is shown as far as it
+    // is read already, or as much as is shown, whichever is more.
+    while (end_ - begin_ < kShown && Fill()) {
+    }
+    if (verdict_ == Verdict::Unreadable) return error_;
     found_.assign(buffer_.data() + begin_, std::min(end_ - begin_, kShown));
-    do {
-        const std::string_view more(buffer_.data() + begin_, end_ - begin_);
+    verdict_ = Verdict::GoesOn;
+    // A regular file is counted to the size it has now, in bytes and
+    // lines; a pipe or a device may never end, and is not.
+    struct stat file {};
+    if (fstat(fd_, &file) != 0 || !S_ISREG(file.st_mode)) return kDiffers;
+    const auto size = static_cast<std::uint64_t>(file.st_size);
+    if (size <= at_) return kDiffers;  // not read from its start
+    const std::uint64_t left = size - at_;
+    for (;;) {
+        const std::string_view more(buffer_.data() + begin_,
+                                    static_cast<std::size_t>(std::min<std::uint64_t>(end_ - begin_, left - extra_)));
         extra_ += more.size();
         const std::size_t last = more.rfind('\n');
         extraLines_ += static_cast<std::uint64_t>(std::count(more.begin(), more.end(), '\n'));
         extraTail_ = last == std::string_view::npos ? extraTail_ + more.size() : more.size() - last - 1;
         begin_ = end_;
-    } while (Fill());
+        if (extra_ >= left || !Fill()) break;
+    }
     if (verdict_ == Verdict::Unreadable) return error_;
     verdict_ = Verdict::GoesOn;
+    extraCounted_ = true;
     return kDiffers;
 }

@@ -39,7 +39,11 @@ public:
     // The list's bytes from there on, as far as they were made.
     const std::string& expected() const { return expected_; }
     // For GoesOn: how many bytes the file has past the list, in how many
-    // whole lines, and how many bytes after the last of them.
+    // whole lines, and how many bytes after the last of them; counted only
+    // for a regular file, up to the size it had when the list ended
+    // (anything else may go on without end: its surplus is certain at its
+    // first byte).
+    bool extraCounted() const { return extraCounted_; }
     std::uint64_t extra() const { return extra_; }
     std::uint64_t extraLines() const { return extraLines_; }
     std::uint64_t extraTail() const { return extraTail_; }
@@ -62,5 +66,6 @@ private:
     Verdict verdict_ = Verdict::Same;
     std::string found_, expected_;
     std::uint64_t extra_ = 0;
+    bool extraCounted_ = false;
     int error_ = 0;
 };

@@ -28,31 +28,10 @@ constexpr std::uint64_t kMeasuredLine = 1 << 20;
 std::string Number(std::uint64_t n) { return std::to_string(n); }
 
 // Bytes of the list's encoding as a message shows them: characters as they
-// are, control characters and bytes that are no character as codes.
+// are, those a reader could not see and bytes that are no character as
+// codes.
 std::string Showable(std::string_view bytes, Encoding encoding) {
-    if (encoding == Encoding::Utf8) return ShowableInMessages(bytes);
-    std::string utf8;
-    for (std::size_t at = 0; at < bytes.size();) {
-        const auto lead = static_cast<unsigned char>(bytes[at]);
-        const std::size_t length = lead < 0x80 ? 1 : 2;
-        // A pair is a lead byte and a trail byte (0x40..0x7E, 0x80..0xFE)
-        // that the code page gives a character.
-        const auto trail = at + 1 < bytes.size() ? static_cast<unsigned char>(bytes[at + 1]) : 0;
-        const bool pair =
-            length == 2 && lead >= 0x81 && lead <= 0xFE && trail >= 0x40 && trail <= 0xFE && trail != 0x7F;
-        const std::string character =
-            length == 1 || pair ? Cp936ToUtf8(bytes.substr(at, length)) : std::string("\xEF\xBF\xBD");
-        if (character == "\xEF\xBF\xBD") {  // no character of the code page
-            char code[16];
-            std::snprintf(code, sizeof code, "<\\x%02X>", lead);
-            utf8 += code;
-            ++at;
-            continue;
-        }
-        utf8 += ShowableInMessages(character);
-        at += length;
-    }
-    return utf8;
+    return encoding == Encoding::Utf8 ? ShowableInMessages(bytes) : ShowableCp936(bytes);
 }
 
 // A line as the message shows it: without its line end when it has one.
@@ -69,13 +48,8 @@ std::string_view Part(std::string_view text, std::size_t bytes, Encoding encodin
     if (text.size() <= bytes) return text;
     std::size_t cut = 0;
     while (cut < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[cut]);
-        std::size_t length = 1;
-        if (encoding == Encoding::Gbk) {
-            length = lead < 0x80 ? 1 : 2;
-        } else {
-            length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-        }
+        const std::string_view rest = text.substr(cut);
+        const std::size_t length = encoding == Encoding::Gbk ? Cp936CharacterBytes(rest) : Utf8CharacterBytes(rest);
         if (cut + length > bytes) break;
         cut += length;
     }
@@ -91,10 +65,26 @@ std::string FoundLine(const std::string& expected, std::size_t same, const std::
     return found;
 }
 
+// Which line end the file has where the list's line ends with CR LF and
+// the account before it is the same: "LF" or "CR", or nothing when the
+// difference is another.
+const char* OtherLineEnd(const ListComparer& comparer) {
+    const std::string_view expected = comparer.expected(), found = comparer.found();
+    if (expected.substr(0, 2) == kLineEnd && !found.empty() && found[0] == '\n') return "LF";
+    // The CR was the same; the LF is not there.
+    if (expected.substr(0, 1) == "\n" && comparer.at() > comparer.lineStart()) return "CR";
+    return nullptr;
+}
+
 std::string DescribeDifference(const ListComparer& comparer, const ListPlan& plan, const std::string& file) {
     const std::uint64_t line = comparer.lines();                      // counted from 0 in the file
     const std::uint64_t into = comparer.at() - comparer.lineStart();  // bytes of it that agree
     const std::string account = Number(plan.first + line + 1), fileLine = Number(line + 1);
+    if (const char* lineEnd = OtherLineEnd(comparer)) {
+        return Format(_("%s differs from the list at account %s (line %s of the file): the account is the same, "
+                        "but its line ends with %s alone where the list's lines end with CR LF"),
+                      file.c_str(), account.c_str(), fileLine.c_str(), lineEnd);
+    }
     if (MostLineBytes(plan) <= kWholeLineShown) {
         const std::string expected = MakeLine(plan, plan.first + line);
         const std::string found = FoundLine(expected, static_cast<std::size_t>(into), comparer.found());
@@ -130,6 +120,10 @@ std::string DescribeEarlyEnd(const ListComparer& comparer, const ListPlan& plan,
                       Number(length).c_str());
     }
     const std::uint64_t missing = plan.count - whole;
+    if (missing == 1) {
+        return Format(_("%s is short by 1 account: it ends after %s of the %s (account %s is missing)"), file.c_str(),
+                      Number(whole).c_str(), Number(plan.count).c_str(), Number(plan.first + plan.count).c_str());
+    }
     return Format(P_("%s is short by %s account: it ends after %s of the %s (accounts %s to %s are missing)",
                      "%s is short by %s accounts: it ends after %s of the %s (accounts %s to %s are missing)", missing),
                   file.c_str(), Number(missing).c_str(), Number(whole).c_str(), Number(plan.count).c_str(),
@@ -137,16 +131,35 @@ std::string DescribeEarlyEnd(const ListComparer& comparer, const ListPlan& plan,
 }
 
 std::string DescribeLongFile(const ListComparer& comparer, const ListPlan& plan, const std::string& file) {
+    // The first extra line, as much of it as is shown.
+    std::string_view first = comparer.found();
+    if (const std::size_t end = first.find('\n'); end != std::string_view::npos) first = first.substr(0, end + 1);
+    const std::string extra = ShownLine(Part(first, kPartShown, plan.encoding), plan.encoding);
+    if (!comparer.extraCounted()) {
+        // A pipe or a device, which may never end: its first extra line is
+        // enough to know.
+        if (!plan.count) {
+            return Format(_("%s is long: the list has no accounts, and it begins with %s"), file.c_str(),
+                          extra.c_str());
+        }
+        return Format(_("%s is long: it goes on after the list's last account (account %s, line %s of the file) "
+                        "with %s"),
+                      file.c_str(), Number(plan.first + plan.count).c_str(), Number(plan.count).c_str(), extra.c_str());
+    }
     const std::uint64_t accounts = comparer.extraLines(), bytes = comparer.extraTail();
     const std::string accountsMore = Format(P_("%s account", "%s accounts", accounts), Number(accounts).c_str());
     const std::string bytesMore = Format(P_("%s byte", "%s bytes", bytes), Number(bytes).c_str());
     const std::string more = !bytes      ? accountsMore
                              : !accounts ? bytesMore
                                          : Format(_("%s and %s"), accountsMore.c_str(), bytesMore.c_str());
+    if (!plan.count) {
+        return Format(_("%s is long by %s: the list has no accounts, and it begins with %s"), file.c_str(),
+                      more.c_str(), extra.c_str());
+    }
     return Format(_("%s is long by %s: it goes on after the list's last account (account %s, line %s of the file) "
                     "with %s"),
                   file.c_str(), more.c_str(), Number(plan.first + plan.count).c_str(), Number(plan.count).c_str(),
-                  ShownLine(Part(comparer.found(), kPartShown, plan.encoding), plan.encoding).c_str());
+                  extra.c_str());
 }
 
 }  // namespace
