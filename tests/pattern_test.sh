@@ -79,6 +79,31 @@ check "a pattern of varying length: its whole space, each length" \
     cmp -s "$work/out" <(printf '%s\n' x xa xaa xab xb xba xbb)
 "$cli" -u -s 4 -n 8 -p 'x[ab]{0,2}' 2>"$work/err" >/dev/null
 check "... and one more refused" grep -q 'only 7 different accounts' "$work/err"
+"$cli" -u -s 4 -n 2 -p 'x' 2>"$work/err" >/dev/null
+check "a format of one account says so in the singular" \
+    grep -qx 'account-generator-cli: --unique: this format has only 1 different account, fewer than the 2 asked for' "$work/err"
+"$cli" -u -s 4 -n 8 -p 'x[ab]{0,2}' --offset 0 2>"$work/err" >/dev/null
+check "an --offset of 0 is no offset in the message" \
+    grep -qx 'account-generator-cli: --unique: this format has only 7 different accounts, fewer than the 8 asked for' "$work/err"
+
+# --- A pattern's memory and time grow with its different classes, not with
+# how often one is written: twenty thousand \h (which took 740 MB when each
+# copy had its own table), and a class of most of Unicode, within a limit
+# far above what they need. (The address sanitizer reserves terabytes of
+# address space: under it no limit can be set.)
+if ldd "$cli" 2>/dev/null | grep -q libasan; then
+    echo "skip - a pattern's memory: this build is under the address sanitizer"
+else
+    many=$(printf '\\h%.0s' $(seq 20000))
+    written=$(printf '[\\h]%.0s' $(seq 20000))
+    for case in "\\h written 20000 times|$many" "[\\h] written 20000 times|$written" \
+        "one class of most of Unicode|[ -~¡-\\u2027\\u202a-\\U0010FFFF]"; do
+        IFS='|' read -r name pattern <<<"$case"
+        pattern=$(printf "$pattern")
+        (ulimit -v 300000; exec "$cli" -q -s 1 -n 1 -e utf-8 -p "$pattern" >"$work/out" 2>"$work/err")
+        check "$name: made within 300 MB" test "$?" = 0 -a "$(wc -c <"$work/out")" -ge 4
+    done
+fi
 
 # --- Everything else works with it: -j, offsets and shards, --verify.
 "$cli" -u -s 2 -n 100000 -p 'id-\d{1,6}[a-z]' -j 1 -o "$work/one"
@@ -111,6 +136,9 @@ x{5,2}|at character 2: the count that starts here is {m,n} with m more than n
 (ab)|at character 1: '(' is not supported here
 a*|at character 2: '*' is not supported here
 \w|at character 2: \w means nothing
+a[\d-z]|at character 3: a range cannot start or end with \d or \h
+a[a-\d]|at character 3: a range cannot start or end with \d or \h
+a[x-\h]|at character 3: a range cannot start or end with \d or \h
 |at character 1: the pattern is empty
 \h{2147483647}\d{2147483647}[a-z]{2147483647}x|at character 46: from here on an account would have more than 6442450941 characters
 BAD
@@ -119,6 +147,18 @@ check "a character GBK cannot hold: refused before any output, named" \
     bash -c "test $? = 2 && test ! -s '$work/out' && grep -qF 'at character 1: “ä”(U+00E4) has no code in GBK' '$work/err'"
 "$cli" -n 3 -p 'ä\d' -e utf-8 >"$work/out"
 check "... and taken in UTF-8" test "$(LC_ALL=C grep -c $'^ä[0-9]\r$' "$work/out")" = 3
+# Inside a class, the character itself is named where it is written, and a
+# range by where it starts.
+for case in 'abcdefg[xyzä]|12' 'ab[cd][x-zä-ö]|11'; do
+    "$cli" -n 3 -p "${case%|*}" 2>"$work/err" >/dev/null
+    check "a character GBK cannot hold in a class '${case%|*}': named at character ${case#*|}" \
+        grep -qF "at character ${case#*|}: “ä”(U+00E4) has no code in GBK" "$work/err"
+done
+# A hyphen first or last, or escaped, is the character itself beside \d.
+"$cli" -u -s 1 -n 11 -p '[\d-]' -e utf-8 | tr -d '\r' | sort >"$work/out"
+check "[\d-] is the ten digits and '-'" test "$(tr -d '\n' <"$work/out")" = "-0123456789"
+"$cli" -u -s 1 -n 11 -p '[-\d\-]' -e utf-8 | tr -d '\r' | sort >"$work/out"
+check "[-\d\-] too" test "$(tr -d '\n' <"$work/out")" = "-0123456789"
 "$cli" -n 3 -p 'a' --letters 2 2>"$work/err"
 check "--pattern with a count: refused" bash -c "test $? = 2 && grep -q 'cannot go with --letters' '$work/err'"
 "$cli" -u -n 3 -p 'a?b?' 2>"$work/err"

@@ -226,7 +226,7 @@ private:
                 GenerateDigits(static_cast<std::int32_t>(element.least), sink, goOn, state);
                 return;
             case ShapeElement::Kind::Literal:
-                for (std::uint32_t k = 0; k < element.least; ++k) sink.Append(element.bytes);
+                for (std::uint32_t k = 0; k < element.least; ++k) sink.Append(element.Bytes());
                 return;
             case ShapeElement::Kind::Table: break;
             }
@@ -245,7 +245,7 @@ private:
             case ShapeElement::Kind::Letters: DrawLetter(sink, state); break;
             case ShapeElement::Kind::WindowHanzi: DrawHanzi(sink, state); break;
             case ShapeElement::Kind::Digits: DrawDigit(sink, state); break;
-            case ShapeElement::Kind::Literal: sink.Append(element.bytes); break;
+            case ShapeElement::Kind::Literal: sink.Append(element.Bytes()); break;
             case ShapeElement::Kind::Table: sink.Append(element.Member(DrawBelow(element.radix, state))); break;
             }
         }

@@ -1,5 +1,7 @@
 #include "cli/account_shape.h"
 
+#include <algorithm>
+#include <map>
 #include <optional>
 
 #include "accounts/hanzi_range.h"
@@ -21,8 +23,42 @@ bool IsRange(const CharacterClass& characters, char32_t from, char32_t to) {
 
 }  // namespace
 
+namespace {
+
+using Characters = ShapeElement::Characters;
+
+// A class's characters in the encoding's bytes; nothing, with the first
+// character that has none, when the encoding lacks one.
+std::variant<std::shared_ptr<const Characters>, char32_t> Encode(const CharacterClass& characters, Encoding encoding) {
+    auto made = std::make_shared<Characters>();
+    std::vector<std::uint32_t> starts;
+    starts.reserve(std::size_t(characters.Size()) + 1);
+    bool sameWidth = true;
+    std::uint32_t first = 0;
+    for (std::uint32_t v = 0; v < characters.Size(); ++v) {
+        const char32_t c = characters.Member(v);
+        const auto bytes = Encoded(c, encoding);
+        if (!bytes) return c;
+        const auto width = static_cast<std::uint32_t>(bytes->size());
+        if (v == 0) first = width;
+        sameWidth = sameWidth && width == first;
+        made->widest = std::max(made->widest, width);
+        starts.push_back(static_cast<std::uint32_t>(made->bytes.size()));
+        made->bytes += *bytes;
+    }
+    if (!sameWidth) {
+        starts.push_back(static_cast<std::uint32_t>(made->bytes.size()));
+        made->starts = std::move(starts);
+    }
+    return made;
+}
+
+}  // namespace
+
 std::variant<AccountShape, UnwritableCharacter> MakeShape(const Pattern& pattern, Encoding encoding) {
     AccountShape shape;
+    // Each class once, however many elements draw from it.
+    std::map<const void*, std::shared_ptr<const Characters>> encoded;
     for (const PatternElement& element : pattern.elements) {
         ShapeElement made;
         made.least = element.least;
@@ -30,8 +66,8 @@ std::variant<AccountShape, UnwritableCharacter> MakeShape(const Pattern& pattern
         if (!element.isClass) {
             const auto bytes = Encoded(element.literal, encoding);
             if (!bytes) return UnwritableCharacter{element.literal, element.position};
-            made.bytes = *bytes;
             made.width = static_cast<std::uint32_t>(bytes->size());
+            made.characters = std::make_shared<const Characters>(Characters{*bytes, {}, made.width});
         } else {
             const CharacterClass& characters = element.characters;
             made.radix = characters.Size();
@@ -39,27 +75,18 @@ std::variant<AccountShape, UnwritableCharacter> MakeShape(const Pattern& pattern
                         : IsRange(characters, U'a', U'z') ? ShapeElement::Kind::Letters
                         : IsRange(characters, U'0', U'9') ? ShapeElement::Kind::Digits
                                                           : ShapeElement::Kind::Table;
-            // Every character's bytes, so that each can be written at once.
-            std::vector<std::string> members;
-            members.reserve(made.radix);
-            bool sameWidth = true;
-            for (std::uint32_t v = 0; v < made.radix; ++v) {
-                const char32_t c = characters.Member(v);
-                auto bytes = Encoded(c, encoding);
-                if (!bytes) return UnwritableCharacter{c, element.position};
-                sameWidth = sameWidth && bytes->size() == (members.empty() ? bytes->size() : members[0].size());
-                members.push_back(std::move(*bytes));
+            auto& shared = encoded[characters.Identity()];
+            if (!shared) {
+                auto result = Encode(characters, encoding);
+                if (const char32_t* unwritable = std::get_if<char32_t>(&result)) {
+                    return UnwritableCharacter{*unwritable, element.PositionOf(*unwritable)};
+                }
+                shared = std::move(std::get<std::shared_ptr<const Characters>>(result));
             }
-            if (sameWidth) {
-                made.width = static_cast<std::uint32_t>(members[0].size());
-                for (const std::string& member : members) made.bytes += member;
-            } else {
-                made.members = std::move(members);
-            }
+            made.characters = shared;
+            made.width = shared->starts.empty() ? shared->widest : 0;
         }
-        std::uint32_t widest = made.width;
-        for (const std::string& member : made.members) widest = std::max<std::uint32_t>(widest, member.size());
-        shape.mostBytes += std::uint64_t(made.most) * widest;
+        shape.mostBytes += std::uint64_t(made.most) * made.characters->widest;
         shape.fixedLength = shape.fixedLength && !made.Varies() && made.width;
         shape.elements.push_back(std::move(made));
     }

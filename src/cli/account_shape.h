@@ -7,6 +7,7 @@
 // table of its characters.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -22,17 +23,24 @@ struct ShapeElement {
     std::uint32_t least = 1, most = 1;
     // The bytes of each character when they are all as long, else 0.
     std::uint32_t width = 0;
-    // A literal's bytes; a table's characters one after another, each
-    // `width` long (or, when their lengths differ, in `members`).
-    std::string bytes;
-    std::vector<std::string> members;
+    // A literal's bytes; a class's characters one after another, each
+    // `width` long (or, when their lengths differ, character v from
+    // starts[v] to starts[v + 1]). Elements of one class share them.
+    struct Characters {
+        std::string bytes;
+        std::vector<std::uint32_t> starts;
+        std::uint32_t widest = 0;
+    };
+    std::shared_ptr<const Characters> characters;
 
     bool Varies() const { return least != most; }
     bool Draws() const { return kind != Kind::Literal; }
+    std::string_view Bytes() const { return characters->bytes; }
     // Character v of a table or a literal (v = 0), in the encoding's bytes.
     std::string_view Member(std::uint32_t v) const {
-        if (width) return std::string_view(bytes).substr(std::size_t(v) * width, width);
-        return members[v];
+        if (width) return Bytes().substr(std::size_t(v) * width, width);
+        const std::vector<std::uint32_t>& starts = characters->starts;
+        return Bytes().substr(starts[v], starts[v + 1] - starts[v]);
     }
 };
 
@@ -45,7 +53,7 @@ struct AccountShape {
 // A character of the pattern that the encoding has no bytes for.
 struct UnwritableCharacter {
     char32_t character;
-    std::size_t position;  // of its element in the pattern, from 1
+    std::size_t position;  // where it is written in the pattern, from 1
 };
 
 std::variant<AccountShape, UnwritableCharacter> MakeShape(const Pattern& pattern, Encoding encoding);

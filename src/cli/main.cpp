@@ -151,9 +151,11 @@ std::optional<std::string> SliceList(const CliOptions& options, ListPlan& plan) 
     if (end > limit) {
         const std::string what =
             options.unique && order.Capacity()
-                ? Format(_("this format has only %s different accounts"), std::to_string(*order.Capacity()).c_str())
+                ? Format(P_("this format has only %s different account", "this format has only %s different accounts",
+                            *order.Capacity() == 1 ? 1 : 2),
+                         std::to_string(*order.Capacity()).c_str())
                 : std::string(_("a list has at most 18446744073709551616 accounts"));
-        if (!options.offset) {
+        if (!offset) {
             return Format(_("--unique: %s, fewer than the %s asked for"), what.c_str(), std::to_string(count).c_str());
         }
         return Format(_("--offset: %s, fewer than the %s skipped and the %s asked for"), what.c_str(),

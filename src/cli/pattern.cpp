@@ -1,6 +1,7 @@
 #include "cli/pattern.h"
 
 #include <algorithm>
+#include <map>
 #include <string>
 
 #include "accounts/hanzi_range.h"
@@ -28,6 +29,17 @@ struct Parser {
     std::size_t at = 0;
     Pattern pattern;
     bool lastQuantified = true;  // nothing to repeat at the start
+    // The classes made so far, by what they were made of: a class written
+    // again is the same class, its table shared.
+    std::map<CharacterClass::RangeList, CharacterClass> classes;
+
+    CharacterClass Intern(CharacterClass::RangeList ranges) {
+        const auto found = classes.find(ranges);
+        if (found != classes.end()) return found->second;
+        CharacterClass made = CharacterClass::Of(ranges);
+        classes.emplace(std::move(ranges), made);
+        return made;
+    }
 
     PatternProblem Problem(PatternError error, std::size_t index) const {
         return {error, index + 1, index < text.size() ? text[index] : U'\0'};
@@ -39,19 +51,24 @@ struct Parser {
     // `c`: true. False with `problem` set, or for \d and \h, whose ranges
     // it adds to `ranges` itself.
     bool ClassCharacter(std::size_t open, Ranges& ranges, char32_t& c, std::optional<PatternProblem>& problem);
+    // Whether a '-' at `at` would make a range: not when it ends the class.
+    bool RangeDash() const { return at + 1 < text.size() && text[at] == U'-' && text[at + 1] != U']'; }
     std::optional<PatternProblem> Class(PatternElement& element);
     std::optional<PatternProblem> Quantifier();
     std::optional<PatternProblem> Run();
 };
 
-std::vector<std::pair<char32_t, char32_t>> HanziRanges() {
-    std::vector<std::pair<char32_t, char32_t>> ranges;
-    for (unsigned v = 0; v < kHanziCount; ++v) {
-        const char pair[2] = {static_cast<char>(HanziLead(v)), static_cast<char>(HanziTrail(v))};
-        const std::string utf8 = Cp936ToUtf8(std::string_view(pair, 2));
-        const char32_t c = ReadUtf8(utf8)->codePoint;
-        ranges.emplace_back(c, c);
-    }
+const CharacterClass::RangeList& HanziRanges() {
+    static const CharacterClass::RangeList ranges = [] {
+        CharacterClass::RangeList made;
+        for (unsigned v = 0; v < kHanziCount; ++v) {
+            const char pair[2] = {static_cast<char>(HanziLead(v)), static_cast<char>(HanziTrail(v))};
+            const std::string utf8 = Cp936ToUtf8(std::string_view(pair, 2));
+            const char32_t c = ReadUtf8(utf8)->codePoint;
+            made.emplace_back(c, c);
+        }
+        return made;
+    }();
     return ranges;
 }
 
@@ -70,7 +87,7 @@ bool Parser::ClassCharacter(std::size_t open, Ranges& ranges, char32_t& c, std::
     if (escaped == U'd') {
         ranges.emplace_back(U'0', U'9');
     } else if (escaped == U'h') {
-        for (const auto& range : HanziRanges()) ranges.push_back(range);
+        ranges.insert(ranges.end(), HanziRanges().begin(), HanziRanges().end());
     } else if (IsMeta(escaped)) {
         c = escaped;
         at += 2;
@@ -92,29 +109,33 @@ std::optional<PatternProblem> Parser::Class(PatternElement& element) {
         std::optional<PatternProblem> problem;
         if (!ClassCharacter(open, ranges, from, problem)) {
             if (problem) return problem;
-            continue;  // \d or \h
+            // \d or \h: a range from it means nothing.
+            if (RangeDash()) return Problem(PatternError::RangeWithClass, start);
+            continue;
         }
         // "a-z": a range, unless the '-' ends the class.
-        if (at + 1 < text.size() && text[at] == U'-' && text[at + 1] != U']') {
+        if (RangeDash()) {
             ++at;
             char32_t to = 0;
             if (!ClassCharacter(open, ranges, to, problem)) {
                 if (problem) return problem;
-                return Problem(PatternError::ReversedRange, start);  // a range up to \d or \h
+                return Problem(PatternError::RangeWithClass, start);  // a range up to \d or \h
             }
             if (to < from) return Problem(PatternError::ReversedRange, start);
             if (const char32_t control = FirstControl(from, to))
                 return PatternProblem{PatternError::ControlCharacter, start + 1, control};
             ranges.emplace_back(from, to);
+            element.written.push_back({from, to, start + 1});
         } else {
             ranges.emplace_back(from, from);
+            element.written.push_back({from, from, start + 1});
         }
     }
     if (at >= text.size()) return Problem(PatternError::UnclosedClass, open);
     ++at;  // ']'
     if (ranges.empty()) return Problem(PatternError::EmptyClass, open);
     element.isClass = true;
-    element.characters = CharacterClass::Of(std::move(ranges));
+    element.characters = Intern(std::move(ranges));
     return std::nullopt;
 }
 
@@ -170,7 +191,7 @@ std::optional<PatternProblem> Parser::Run() {
             const char32_t escaped = text[at + 1];
             if (escaped == U'd') {
                 element.isClass = true;
-                element.characters = CharacterClass::Of({{U'0', U'9'}});
+                element.characters = Intern({{U'0', U'9'}});
             } else if (escaped == U'h') {
                 element.isClass = true;
                 element.characters = CharacterClass::WindowHanzi();
@@ -203,20 +224,27 @@ std::optional<PatternProblem> Parser::Run() {
 
 CharacterClass CharacterClass::WindowHanzi() {
     static const CharacterClass hanzi = [] {
+        auto table = std::make_shared<Table>();
+        table->ranges = HanziRanges();
+        for (std::uint32_t v = 0; v < kHanziCount; ++v) table->before.push_back(v);
+        table->size = kHanziCount;
+        table->windowHanzi = true;
         CharacterClass c;
-        c.ranges_ = HanziRanges();
-        for (std::uint32_t v = 0; v < kHanziCount; ++v) c.before_.push_back(v);
-        c.size_ = kHanziCount;
-        c.windowHanzi_ = true;
+        c.table_ = std::move(table);
         return c;
     }();
     return hanzi;
 }
 
-CharacterClass CharacterClass::Of(std::vector<std::pair<char32_t, char32_t>> ranges) {
+const CharacterClass::RangeList& CharacterClass::Ranges() const {
+    static const RangeList none;
+    return table_ ? table_->ranges : none;
+}
+
+CharacterClass CharacterClass::Of(RangeList ranges) {
     // Sorted and merged, each character once; no surrogates, which are no
     // characters.
-    std::vector<std::pair<char32_t, char32_t>> split;
+    RangeList split;
     for (const auto& [from, to] : ranges) {
         if (to < 0xD800 || from > 0xDFFF) {
             split.emplace_back(from, to);
@@ -226,25 +254,35 @@ CharacterClass CharacterClass::Of(std::vector<std::pair<char32_t, char32_t>> ran
         if (to > 0xDFFF) split.emplace_back(0xE000, to);
     }
     std::sort(split.begin(), split.end());
-    CharacterClass c;
+    auto table = std::make_shared<Table>();
     for (const auto& [from, to] : split) {
-        if (!c.ranges_.empty() && from <= c.ranges_.back().second + 1) {
-            c.ranges_.back().second = std::max(c.ranges_.back().second, to);
+        if (!table->ranges.empty() && from <= table->ranges.back().second + 1) {
+            table->ranges.back().second = std::max(table->ranges.back().second, to);
         } else {
-            c.ranges_.emplace_back(from, to);
+            table->ranges.emplace_back(from, to);
         }
     }
-    for (const auto& [from, to] : c.ranges_) {
-        c.before_.push_back(c.size_);
-        c.size_ += to - from + 1;
+    for (const auto& [from, to] : table->ranges) {
+        table->before.push_back(table->size);
+        table->size += to - from + 1;
     }
+    CharacterClass c;
+    c.table_ = std::move(table);
     return c;
 }
 
 char32_t CharacterClass::Member(std::uint32_t number) const {
-    const auto range = std::upper_bound(before_.begin(), before_.end(), number) - 1;
-    const std::size_t k = static_cast<std::size_t>(range - before_.begin());
-    return ranges_[k].first + (number - *range);
+    const std::vector<std::uint32_t>& before = table_->before;
+    const auto range = std::upper_bound(before.begin(), before.end(), number) - 1;
+    const std::size_t k = static_cast<std::size_t>(range - before.begin());
+    return table_->ranges[k].first + (number - *range);
+}
+
+std::size_t PatternElement::PositionOf(char32_t c) const {
+    for (const WrittenRange& range : written) {
+        if (c >= range.from && c <= range.to) return range.position;
+    }
+    return position;
 }
 
 Pattern Pattern::FromCounts(std::int32_t letters, std::int32_t hanzi, std::int32_t digits) {

@@ -21,40 +21,60 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
 
-// The characters a class element is drawn from, numbered from 0.
+// The characters a class element is drawn from, numbered from 0. Copies
+// share one table: a class written many times costs its memory once.
 class CharacterClass {
 public:
+    using RangeList = std::vector<std::pair<char32_t, char32_t>>;
+
     // The window's 1849 Chinese characters, in the order of their bytes.
     static CharacterClass WindowHanzi();
     // The characters of `ranges` (inclusive), each once, in code point order.
-    static CharacterClass Of(std::vector<std::pair<char32_t, char32_t>> ranges);
+    static CharacterClass Of(RangeList ranges);
 
-    std::uint32_t Size() const { return size_; }
+    std::uint32_t Size() const { return table_ ? table_->size : 0; }
     char32_t Member(std::uint32_t number) const;
-    bool IsWindowHanzi() const { return windowHanzi_; }
+    bool IsWindowHanzi() const { return table_ && table_->windowHanzi; }
     // The contiguous ranges of code points, in numbering order (for \h, the
     // characters one by one).
-    const std::vector<std::pair<char32_t, char32_t>>& Ranges() const { return ranges_; }
+    const RangeList& Ranges() const;
+    // Copies of one class share this; two classes made apart may not.
+    const void* Identity() const { return table_.get(); }
 
 private:
-    std::vector<std::pair<char32_t, char32_t>> ranges_;
-    std::vector<std::uint32_t> before_;  // members before each range
-    std::uint32_t size_ = 0;
-    bool windowHanzi_ = false;
+    struct Table {
+        RangeList ranges;
+        std::vector<std::uint32_t> before;  // members before each range
+        std::uint32_t size = 0;
+        bool windowHanzi = false;
+    };
+    std::shared_ptr<const Table> table_;
+};
+
+// A character or a range written inside a class, and where: for naming the
+// very character a message is about.
+struct WrittenRange {
+    char32_t from, to;
+    std::size_t position;  // in characters from 1
 };
 
 struct PatternElement {
     bool isClass = false;
     char32_t literal = 0;  // when not a class
     CharacterClass characters;
+    std::vector<WrittenRange> written;  // a class's characters and ranges as written (not \d or \h)
     std::uint32_t least = 1, most = 1;  // how many times it comes
     std::size_t position = 1;           // where it starts in the pattern, in characters from 1
     bool Varies() const { return least != most; }
+    // Where the character `c` of this element is written: the character or
+    // range that holds it, or the element's own start.
+    std::size_t PositionOf(char32_t c) const;
 };
 
 struct Pattern {
@@ -81,6 +101,7 @@ enum class PatternError {
     UnclosedClass,
     EmptyClass,
     ReversedRange,
+    RangeWithClass,  // a range from or to \d or \h
     UnclosedCount,
     BadCount,  // not n or m,n of whole numbers up to 2147483647
     ReversedCount,

@@ -38,6 +38,11 @@ std::string DescribePatternProblem(const PatternProblem& problem) {
     case PatternError::UnclosedClass: what = _("the class that starts here has no ]"); break;
     case PatternError::EmptyClass: what = _("the class that starts here is empty"); break;
     case PatternError::ReversedRange: what = _("the range that starts here goes backwards"); break;
+    case PatternError::RangeWithClass:
+        what =
+            _("a range cannot start or end with \\d or \\h; for the character - itself write \\- or put it "
+              "first or last in the class");
+        break;
     case PatternError::UnclosedCount: what = _("the count that starts here has no }"); break;
     case PatternError::BadCount: what = _("a count is {n} or {m,n}, of whole numbers from 0 to 2147483647"); break;
     case PatternError::ReversedCount: what = _("the count that starts here is {m,n} with m more than n"); break;

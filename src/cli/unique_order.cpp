@@ -95,7 +95,7 @@ void UniqueOrder::NumberFixedShape() {
                 ? (s == coreSegment_ && firstCore_ > 0 ? 0 : segment.count)
                 : segment.count - (firstCore_ > segment.firstPlace ? firstCore_ - segment.firstPlace : 0);
         numberedBytes_ += static_cast<std::size_t>(numbered * element.width);
-        fillSteps_.push_back({segment.kind, segment.radix, element.width, numbered, element.bytes.data()});
+        fillSteps_.push_back({segment.kind, segment.radix, element.width, numbered, element.Bytes().data()});
     }
 }
 
