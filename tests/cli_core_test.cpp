@@ -12,12 +12,31 @@
 
 #include "cli/account_shape.h"
 #include "cli/list_check.h"
+#include "cli/messages.h"
 #include "cli/options.h"
 #include "cli/pattern.h"
 #include "cli/unique_order.h"
 #include "text/cp936.h"
 
 namespace {
+
+// A translation takes the arguments in its own order, on every system
+// (Windows' C runtime prints "%2$s" as it stands).
+TEST(Format, ArgumentsInTheTranslationsOrder) {
+    EXPECT_EQ(Format("%2$s 的%1$s无效：“%3$s”", "数量", "--count", "99999999999"), "--count 的数量无效：“99999999999”");
+    EXPECT_EQ(Format("%1$s 在第 %2$s 个账号中间结束（文件的第 %3$s 行），该账号 %5$s 个字节中只有 %4$s 个", "“a.txt”",
+                     "101", "101", "5", "13"),
+              "“a.txt” 在第 101 个账号中间结束（文件的第 101 行），该账号 13 个字节中只有 5 个");
+    // Numbers of every width, each read as its conversion says; "%%" is '%'.
+    EXPECT_EQ(Format("%3$llu, %2$zu, %1$d, %4$5.2f, 100%%", -7, std::size_t{42}, 6442450941ull, 2.3125),
+              "6442450941, 42, -7,  2.31, 100%");
+    // One argument twice.
+    EXPECT_EQ(Format("%1$s-%1$s", "ab"), "ab-ab");
+    // Without numbers, printf's own.
+    EXPECT_EQ(Format("%s has %zu", "x", std::size_t{3}), "x has 3");
+    const std::string longText(2000, 'a');
+    EXPECT_EQ(Format("[%1$s]", longText.c_str()), "[" + longText + "]");
+}
 
 TEST(ParseCount, WholeNumbersFrom0To2147483647) {
     struct Case {

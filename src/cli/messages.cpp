@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cli/locale_text.h"
+#include "cli/positional_format.h"
 #include "cli/translation.h"
 #include "text/cp936.h"
 
@@ -29,12 +30,7 @@ std::string Quoted(const std::string& utf8) {
 std::string Format(const char* format, ...) {
     va_list arguments;
     va_start(arguments, format);
-    va_list again;
-    va_copy(again, arguments);
-    const int length = std::vsnprintf(nullptr, 0, format, arguments);
+    std::string out = FormatArguments(format, arguments);
     va_end(arguments);
-    std::string out(length > 0 ? static_cast<std::size_t>(length) : 0, '\0');
-    std::vsnprintf(out.data(), out.size() + 1, format, again);
-    va_end(again);
     return out;
 }

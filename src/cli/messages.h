@@ -20,5 +20,11 @@ void TryHelp();
 std::string Quoted(const std::string& utf8);
 
 // printf's formatting into a string; a translation may take the arguments in
-// its own order ("%2$s").
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// its own order ("%2$s"), on every system (cli/positional_format.h).
+// (mingw-w64's printf, not Windows' own, which knows no %zu: its checks.)
+#ifdef __MINGW32__
+#define ACCOUNTS_PRINTF_FORMAT gnu_printf
+#else
+#define ACCOUNTS_PRINTF_FORMAT printf
+#endif
+std::string Format(const char* format, ...) __attribute__((format(ACCOUNTS_PRINTF_FORMAT, 1, 2)));

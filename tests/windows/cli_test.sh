@@ -51,6 +51,17 @@ done <<'RUNS'
 RUNS
 set +f
 
+# Messages whose translation takes the arguments in its own order come out
+# whole: Windows' C runtime would print "%2$s" as it stands.
+windows --count 99999999999 >/dev/null 2>"$work/err"
+check "a translation that reorders its arguments: whole, no placeholder" \
+    bash -c '[[ "$(iconv -f GBK -t UTF-8 "$1")" == *"--count 的数量无效：“99999999999”"* ]]' _ "$work/err"
+linux -s 3 -n 10 >"$work/linux"
+head -c 20 "$work/linux" >"$work/cut.txt"
+windows -s 3 -n 10 --verify "$work/cut.txt" >/dev/null 2>"$work/err"
+check "--verify's reordered message: whole" \
+    bash -c '[[ "$(iconv -f GBK -t UTF-8 "$1")" == *"在第 2 个账号中间结束（文件的第 2 行），该账号 13 个字节中只有 7 个"* ]]' _ "$work/err"
+
 linux -s 3 -n 5000 --domain qq.com >"$work/linux"
 windows -s 3 -n 5000 --domain qq.com -o "$work/账号列表.txt"
 check "-o with a Chinese name: the file has the list's bytes" cmp -s "$work/linux" "$work/账号列表.txt"
