@@ -1,5 +1,6 @@
 #include "export/export_accounts.h"
 
+#include <QDir>
 #include <cerrno>
 #include <string>
 #include <string_view>
@@ -10,6 +11,7 @@
 #include "shell/controls.h"
 #include "shell/message.h"
 #include "shell/pump.h"
+#include "shell/qt_text.h"
 #include "text/cp936.h"
 
 namespace {
@@ -63,6 +65,8 @@ void ExportAccounts() {
     } else if (written.error == ECANCELED || !DialogOwner()) {
         return;  // the window was closed while the export waited: nothing more to show
     } else {
-        ShowMessage(TextFromUtf8Lossy(DescribeWriteFailure(Cp936ToUtf8(settings.fileName.view()), written)));
+        // The path as the system writes it ("C:\\...\\a.txt" on Windows).
+        const std::string path = QDir::toNativeSeparators(ToQString(settings.fileName)).toStdString();
+        ShowMessage(TextFromUtf8Lossy(DescribeWriteFailure(path, written)));
     }
 }

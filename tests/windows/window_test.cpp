@@ -90,6 +90,33 @@ private slots:
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
                  QStringList{QStringLiteral("账号.txt")});
     }
+
+    // A failed export names the file as Windows writes a path, with
+    // backslashes, not as the toolkit holds it.
+    void aFailureNamesThePathInWindowsTerms() {
+        LoadedWindow w(ProgramHandlers());
+        SetBox(编辑框1, QStringLiteral("abc\r\n"));
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString path = folder.filePath(QStringLiteral("只读.txt"));
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("old\r\n");
+        }
+        QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadUser));  // read-only
+        ModalDriver driver;
+        driver.Then([&](QWidget* dialog) { AcceptSaveDialog(dialog, QDir::toNativeSeparators(path)); });
+        driver.Then([](QWidget* question) { AnswerYes(question); });
+        driver.ThenDismiss();
+        Click(按钮2);
+        QCOMPARE(driver.texts().size(), 2);  // the overwrite question, then the failure
+        const QString said = driver.texts().last();
+        QVERIFY2(said.contains(QStringLiteral("“") + QDir::toNativeSeparators(path) + QStringLiteral("”")),
+                 qPrintable(said));
+        QVERIFY2(!said.contains(QLatin1Char('/')), qPrintable(said));
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
 };
 
 QTEST_MAIN(tst_WindowsWindow)
