@@ -21,6 +21,13 @@ mkdir -p "$stage"
 
 runtime() { x86_64-w64-mingw32-g++-posix -print-file-name="$1"; }
 crlf() { sed 's/$/\r/' "$1" >"$2"; }
+# UTF-8 with a byte-order mark, which Notepad before Windows 10 1903 and
+# the installer's licence page need to read it as UTF-8 and not as GBK.
+marked() {
+    local target=${*: -1}
+    printf '\xef\xbb\xbf' >"$target"
+    sed 's/$/\r/' "${@:1:$#-1}" >>"$target"
+}
 
 # The programs and what they load.
 cp "$build/account-generator.exe" "$build/account-generator-cli.exe" "$stage/"
@@ -38,9 +45,10 @@ find "$stage" \( -iname '*.exe' -o -iname '*.dll' \) -exec x86_64-w64-mingw32-st
 printf '[Paths]\r\nPrefix=.\r\nPlugins=plugins\r\nTranslations=translations\r\n' >"$stage/qt.conf"
 
 # What users read: the README and the licences, with Windows' line breaks.
-crlf "$source_folder/data/windows/README.txt" "$stage/README.txt"
+marked "$source_folder/data/windows/README.txt" "$stage/README.txt"
 mkdir -p "$stage/licenses"
-crlf "$source_folder/LICENSE" "$stage/LICENSE.txt"
+# The licence in Chinese for reading, then the English text that binds.
+marked "$source_folder/data/windows/LICENSE.zh_CN.txt" "$source_folder/LICENSE" "$stage/LICENSE.txt"
 # Qt is used under the LGPL 3, which builds on the GPL 3.
 crlf /usr/share/common-licenses/LGPL-3 "$stage/licenses/LGPL-3.txt"
 crlf /usr/share/common-licenses/GPL-3 "$stage/licenses/GPL-3.txt"
