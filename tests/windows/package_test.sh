@@ -5,10 +5,14 @@
 # programs; the installed tool speaks Chinese and writes the Linux build's
 # bytes; the window starts from the installed folder; the uninstaller takes
 # away what was installed and nothing of the user's.
-# Usage: package_test.sh PACKAGE_FOLDER LINUX_CLI
+# The installer's pages are read as a user reads them, and photographed into
+# the folder beside the package (screenshots/), which the log names.
+# Usage: package_test.sh PACKAGE_FOLDER LINUX_CLI WINDOW_TEXTS (a Windows
+# program that prints what a window shows)
 set -uo pipefail
 package=$1
 linux_cli=$2
+window_texts=$3
 source "$(dirname "$0")/../x_server.sh"
 source "$(dirname "$0")/own_prefix.sh"
 [ -f "$package.zip" ] && [ -f "$package-setup.exe" ] || fail "no packages beside $package: make windows makes them"
@@ -27,6 +31,46 @@ mkdir "$work/unzipped"
 check "the zip holds the package folder, file for file" \
     diff <(listing "$work/unzipped/$(basename "$package")") <(listing "$package")
 
+# --- What users read: in UTF-8 with a byte-order mark, so that Notepad
+# before Windows 10 1903 and the installer's licence page do not take it for
+# GBK; the licence in Chinese to read and in English as it binds.
+for file in README.txt LICENSE.txt; do
+    check "$file starts with UTF-8's byte-order mark" test "$(head -c 3 "$package/$file" | od -An -tx1 | tr -d ' ')" = efbbbf
+done
+check "the licence is in Chinese, then in English" \
+    bash -c "grep -q 'MIT 许可证（中文译文' '$package/LICENSE.txt' && grep -q 'Permission is hereby granted' '$package/LICENSE.txt'"
+
+# --- The installer's pages as a user meets them: Chinese written as Chinese
+# is, without spaces around the name; the licence in Chinese. Cancelled on
+# the licence page.
+screenshots="$(dirname "$package")/screenshots"
+mkdir -p "$screenshots"
+version=$(basename "$package" | sed -E 's/^account-generator-(.*)-win64$/\1/')
+title="账号生成器 $version 安装"
+page() { wine "$window_texts" "$title" 2>/dev/null; }
+page_shows() { page | grep -qF -- "$1"; }
+photograph() { scrot -o "$screenshots/$1.png" 2>/dev/null && echo "# screenshot: $screenshots/$1.png"; }
+wine "$package-setup.exe" >/dev/null 2>&1 &
+installer=$!
+await page_shows "欢迎使用账号生成器 $version 安装程序"
+welcome=$(page)
+photograph installer-welcome
+press() { wine "$window_texts" "$title" "$1" >/dev/null 2>&1; }
+press "下一步"
+await page_shows "MIT 许可证（中文译文"
+licence=$(page)
+photograph installer-licence
+press "取消"
+await page_shows "确定要退出账号生成器 $version 安装程序吗？"
+photograph installer-cancel
+press "是"  # yes, leave
+await eval '! running $installer'
+check "the welcome page: Chinese without spaces around the name" \
+    bash -c "grep -qF '此程序将引导你完成账号生成器 $version 的安装。' <<<\"\$1\" && ! LC_ALL=C.UTF-8 grep -qP '[^\x00-\x7F] 账号生成器| 。' <<<\"\$1\"" _ "$welcome"
+check "the licence page: the licence in Chinese, the texts without stray spaces" \
+    bash -c "grep -qF '在安装账号生成器 $version 之前，请阅读许可证条款。' <<<\"\$1\" &&
+        grep -qF 'Permission is hereby granted' <<<\"\$1\" && ! LC_ALL=C.UTF-8 grep -qP '[^\x00-\x7F] 账号生成器| 。' <<<\"\$1\"" _ "$licence"
+
 # --- The installer, silently, into a folder with Chinese in its name.
 target='C:\Program Files\账号生成器'
 target_unix=$(winepath -u "$target")
@@ -40,6 +84,13 @@ check "the Start menu has 账号生成器 and its uninstaller" \
 wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\AccountGenerator' /v DisplayName \
     >"$work/registered" 2>/dev/null
 check "the program is listed among the installed programs" grep -q 'DisplayName' "$work/registered"
+# Its size there, in KiB: what the folder holds.
+size=$(wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\AccountGenerator' /v EstimatedSize \
+    2>/dev/null | tr -d '\r' | sed -nE 's/^ *EstimatedSize +REG_DWORD +(0x[0-9a-fA-F]+)$/\1/p')
+[ -n "$size" ] && size=$((size))
+folder_size=$(du -sk "$target_unix" | cut -f1)
+check "the installed programs show its size (${size:-none} KiB for a folder of $folder_size KiB)" \
+    bash -c "[ -n '$size' ] && [ '$size' -gt $((folder_size * 8 / 10)) ] && [ '$size' -lt $((folder_size * 12 / 10)) ]"
 
 # --- The installed programs.
 LANGUAGE=en "$linux_cli" -s 42 -n 2000 --domain 163.com >"$work/expected"
