@@ -72,6 +72,17 @@ windows -s 3 -n 5000 --domain qq.com --verify "$work/账号列表.txt" >/dev/nul
 check "--verify on Windows finds a byte too many" test $? = 1
 rm "$work/账号列表.txt"
 
+# A path longer than Windows' old 260 characters, which the programs'
+# manifest declares they take.
+long=$work
+for segment in d e f g h; do long+="/$(printf "$segment%.0s" {1..60})"; done
+mkdir -p "$long"
+windows -s 3 -n 100 -o "$long/账号列表.txt" 2>/dev/null
+linux -s 3 -n 100 >"$work/linux"
+windows_path="Z:$long/账号列表.txt"  # as wine names it, separators aside
+check "a path of ${#windows_path} characters (more than 260) is written" \
+    bash -c "[ ${#windows_path} -gt 260 ] && cmp -s '$work/linux' '$long/账号列表.txt'"
+
 # --- Write failures: Windows' reasons, in Chinese; the old file as it was.
 mkdir "$work/out" "$work/out/folder"
 printf 'precious\r\n' >"$work/out/list.txt"

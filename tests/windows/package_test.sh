@@ -31,6 +31,13 @@ mkdir "$work/unzipped"
 check "the zip holds the package folder, file for file" \
     diff <(listing "$work/unzipped/$(basename "$package")") <(listing "$package")
 
+# --- Both programs tell Windows, in their manifest, that they take long
+# paths, draw for each monitor's scale and were made for Windows 10 and 11.
+for program in account-generator.exe account-generator-cli.exe; do
+    check "$program carries the manifest" bash -c "grep -qa '<longPathAware' '$package/$program' &&
+        grep -qa 'PerMonitorV2' '$package/$program' && grep -qa '8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a' '$package/$program'"
+done
+
 # --- What users read: in UTF-8 with a byte-order mark, so that Notepad
 # before Windows 10 1903 and the installer's licence page do not take it for
 # GBK; the licence in Chinese to read and in English as it binds.
