@@ -51,5 +51,6 @@ private:
     std::unique_ptr<System> system_;
 };
 
-// Writes UTF-8 text to `to` in the locale's set.
+// Writes UTF-8 text to `to` in the locale's set; on Windows, a console
+// gets it in Unicode, and a file or a pipe with CR LF line ends.
 void WriteLocaleText(std::FILE* to, std::string_view utf8);

@@ -140,6 +140,14 @@ void WriteLocaleText(std::FILE* to, std::string_view utf8) {
             return;
         }
     }
+    // A file or a pipe: in the set, with Windows' line ends (standard
+    // streams are binary, for the lists' own CR LF).
     const std::string text = Utf8ToLocale(utf8);
-    std::fwrite(text.data(), 1, text.size(), to);
+    std::string lines;
+    lines.reserve(text.size() + text.size() / 32);
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (text[at] == '\n' && (at == 0 || text[at - 1] != '\r')) lines += '\r';
+        lines += text[at];
+    }
+    std::fwrite(lines.data(), 1, lines.size(), to);
 }

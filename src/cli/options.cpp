@@ -9,6 +9,7 @@
 
 #include "cli/locale_text.h"
 #include "cli/messages.h"
+#include "cli/system_help.h"
 #include "cli/translation.h"
 #include "text/cp936.h"
 #include "text/number.h"
@@ -232,25 +233,10 @@ void PrintHelp() {
           "                      for the character. [a-z]{L}\\h{H}\\d{D} is the counts\n"
           "  -n, --count N       number of accounts (default: 100)\n"
           "      --domain D      append \"@D\" to every account; D holds no line break\n"
-          "                      and no other control character\n"
-          "  -o, --output FILE   write to FILE instead of standard output (\"-\" is\n"
-          "                      standard output). An existing FILE is replaced only\n"
-          "                      once every line is written, and stays as it was if\n"
-          "                      anything fails or a signal ends the tool, except\n"
-          "                      where a replacement would not give the same file\n"
-          "                      (hard links, an access control list or extended\n"
-          "                      attributes, an owner or group a new file cannot\n"
-          "                      get, a folder you cannot write, /dev/fd/N): there\n"
-          "                      it is written in place, and a failure leaves it\n"
-          "                      cut short, as the message then says. A file you may\n"
-          "                      not write is refused; a named pipe is waited on\n"
-          "                      until a reader opens it\n"
-          "  -e, --encoding E    gbk (also cp936, windows-936): code page 936 as the\n"
-          "                      window exports it; or utf-8 (utf8). Without it, a file\n"
-          "                      or a pipe gets code page 936, and a terminal gets the\n"
-          "                      character set of the locale, so that it shows the\n"
-          "                      characters\n"
-          "  -s, --seed N        read the tick count N at every seeding instead of the\n"
+          "                      and no other control character\n");
+    help += OutputOptionsHelp();
+    help +=
+        _("  -s, --seed N        read the tick count N at every seeding instead of the\n"
           "                      clock: the same command writes the same bytes.\n"
           "                      Without it the tool takes a seed from the system's\n"
           "                      secure random source and says it on standard error\n"
@@ -273,12 +259,7 @@ void PrintHelp() {
           "  -h, --help          show this help and exit\n"
           "  -V, --version       show the version and exit\n"
           "\n");
-    help +=
-        _("Counts, seeds, offsets and shards are whole numbers in ASCII or full-width\n"
-          "digits; blanks around them are allowed. Counts go from 0 to 2147483647. A\n"
-          "format of three zero counts is refused. Arguments are read, and messages\n"
-          "written, in the locale's character set (UTF-8 in the C locale).\n"
-          "\n");
+    help += NumbersAndCharacterSetHelp();
     help +=
         _("Without --unique the accounts are drawn as the window draws them, and may\n"
           "repeat: the list repeats itself after at most 8,388,608 accounts, whatever\n"
@@ -294,14 +275,7 @@ void PrintHelp() {
           "where the plain command would have written those lines. A unique list\n"
           "refuses an --offset plus --count past the accounts of its format.\n"
           "\n");
-    help +=
-        _("A progress bar is shown on standard error when it is a terminal and the\n"
-          "output is not.\n"
-          "\n");
-    help +=
-        _("Exit status: 0 done; 1 the output could not be written (a message names it\n"
-          "and the reason), or with --verify the file is not the list; 2 bad use; 255\n"
-          "out of memory; 128+N after signal N.\n");
+    help += ProgressAndExitHelp();
     WriteLocaleText(stdout, help);
 }
 

@@ -62,6 +62,18 @@ windows -s 3 -n 10 --verify "$work/cut.txt" >/dev/null 2>"$work/err"
 check "--verify's reordered message: whole" \
     bash -c '[[ "$(iconv -f GBK -t UTF-8 "$1")" == *"在第 2 个账号中间结束（文件的第 2 行），该账号 13 个字节中只有 7 个"* ]]' _ "$work/err"
 
+# Help and messages in Windows' terms, with Windows' line ends in a file.
+windows --help >"$work/help" 2>/dev/null
+check "--help speaks of consoles, Ctrl+C and Ctrl+Break, and exit codes" \
+    bash -c 'help=$(iconv -f GBK -t UTF-8 "$1") && [[ "$help" == *"控制台"* && "$help" == *"Ctrl+Break"* &&
+        "$help" == *"ERRORLEVEL"* && "$help" != *"/dev/fd"* && "$help" != *"信号"* && "$help" != *"128+N"* &&
+        "$help" != *"区域设置"* ]]' _ "$work/help"
+check "--help to a file: every line ends with CR LF" \
+    bash -c "[ \"\$(grep -c \$'\\r\$' '$work/help')\" = \"\$(wc -l <'$work/help')\" ] && [ -s '$work/help' ]"
+windows --count 12x >/dev/null 2>"$work/err"
+check "a message to a file ends its lines with CR LF" \
+    bash -c "[ \"\$(grep -c \$'\\r\$' '$work/err')\" = \"\$(wc -l <'$work/err')\" ] && [ -s '$work/err' ]"
+
 linux -s 3 -n 5000 --domain qq.com >"$work/linux"
 windows -s 3 -n 5000 --domain qq.com -o "$work/账号列表.txt"
 check "-o with a Chinese name: the file has the list's bytes" cmp -s "$work/linux" "$work/账号列表.txt"
