@@ -93,9 +93,12 @@ bool ShowFileDialog(FileDialogName fileDialog) {
     if (!ReadDialogSettings(fileDialog, settings)) return false;
 
     SaveDialog dialog(DialogOwner(), settings.pathMustExist);
+#ifndef _WIN32
     // The toolkit's own dialog, the same on a bare X server and under any
-    // desktop theme.
+    // desktop theme. Windows shows its own common save dialog, in its own
+    // words, with the settings below.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
+#endif
     // Outlives every dialog: the dialog's folder model asks it from a thread
     // of its own, which may still be at work while the dialog goes away.
     static FileKindIcons icons;
