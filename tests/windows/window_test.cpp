@@ -197,6 +197,12 @@ private slots:
         tick.reset();
         const QByteArray expected = Expected();
         QCOMPARE(ReadBoxBytes(编辑框1), expected);
+        // The window with its list, for a reader of the log.
+        if (const QString photos = QString::fromLocal8Bit(qgetenv("SCREENSHOTS")); !photos.isEmpty()) {
+            QVERIFY(QTest::qWaitForWindowExposed(w.window(), kEventCeilingMs));
+            QCoreApplication::processEvents();
+            AskForScreenshot((photos + QStringLiteral("\\window")).toStdWString());
+        }
 
         // Through Windows' own save dialog: a name typed without its
         // extension gets the filter's, and a second export to it asks first.
