@@ -282,46 +282,23 @@ std::string DescribeCharacter(char32_t codePoint) {
     return out;
 }
 
-std::string ShowableInMessages(std::string_view utf8) {
-    std::string out;
-    out.reserve(utf8.size());
-    for (std::size_t at = 0; at < utf8.size();) {
-        const std::optional<Utf8Sequence> sequence = ReadUtf8(utf8.substr(at));
-        if (!sequence) {
-            char code[16];
-            std::snprintf(code, sizeof code, "<\\x%02X>", static_cast<unsigned char>(utf8[at]));
-            out += code;
-            ++at;
-            continue;
-        }
-        if (IsHiddenInMessages(sequence->codePoint)) {
-            out += "<" + CharacterCode(sequence->codePoint) + ">";
-        } else {
-            out.append(utf8.substr(at, sequence->length));
-        }
-        at += sequence->length;
-    }
-    return out;
-}
-
 namespace {
 
-// A character of code page 936 as a file holds it: its code point and its
-// length, or nothing where the bytes start no character (the four-byte form
-// included, which only the program's own texts hold).
-std::optional<Decoded> FileCharacter(std::string_view bytes) {
-    const Decoded d = DecodeOne(bytes);
-    if (d.fourByteForm || d.codePoint == kReplacement) return std::nullopt;
-    return d;
-}
+// A character at the start of some bytes, or nothing where they start none.
+struct Character {
+    char32_t codePoint;
+    std::size_t length;
+};
 
-}  // namespace
-
-std::string ShowableCp936(std::string_view bytes) {
+// `bytes` as a message shows them, reading one character at a time with
+// `read`: each that IsHiddenInMessages as "<U+202E>", each byte that starts
+// no character as "<\xFF>", the rest in UTF-8.
+template <class Read>
+std::string Showable(std::string_view bytes, Read read) {
     std::string out;
-    out.reserve(bytes.size() * 2);
+    out.reserve(bytes.size() + bytes.size() / 2);
     for (std::size_t at = 0; at < bytes.size();) {
-        const auto character = FileCharacter(bytes.substr(at));
+        const std::optional<Character> character = read(bytes.substr(at));
         if (!character) {
             char code[16];
             std::snprintf(code, sizeof code, "<\\x%02X>", static_cast<unsigned char>(bytes[at]));
@@ -339,14 +316,35 @@ std::string ShowableCp936(std::string_view bytes) {
     return out;
 }
 
+std::optional<Character> Utf8Character(std::string_view bytes) {
+    const std::optional<Utf8Sequence> sequence = ReadUtf8(bytes);
+    if (!sequence) return std::nullopt;
+    return Character{sequence->codePoint, sequence->length};
+}
+
+// A character of code page 936 as a file holds it; nothing where the bytes
+// start no character (the four-byte form included, which only the
+// program's own texts hold).
+std::optional<Character> FileCharacter(std::string_view bytes) {
+    const Decoded d = DecodeOne(bytes);
+    if (d.fourByteForm || d.codePoint == kReplacement) return std::nullopt;
+    return Character{d.codePoint, d.length};
+}
+
+}  // namespace
+
+std::string ShowableInMessages(std::string_view utf8) { return Showable(utf8, Utf8Character); }
+
+std::string ShowableCp936(std::string_view bytes) { return Showable(bytes, FileCharacter); }
+
 std::size_t Cp936CharacterBytes(std::string_view bytes) {
     const auto character = FileCharacter(bytes);
     return character ? character->length : 1;
 }
 
 std::size_t Utf8CharacterBytes(std::string_view bytes) {
-    const auto sequence = ReadUtf8(bytes);
-    return sequence ? sequence->length : 1;
+    const auto character = Utf8Character(bytes);
+    return character ? character->length : 1;
 }
 
 std::optional<std::string> CharacterInCp936(char32_t c) {
