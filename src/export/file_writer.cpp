@@ -266,8 +266,10 @@ void SafeFileWriter::Abandon() {
         // hides a file that is open under a new name, which needs room).
         // Removed before it is closed: FUSE hears of a close only a moment
         // after it returns, and a removal in that moment may leave the
-        // hidden name behind for good.
-        if (fd_ >= 0) (void)ftruncate(fd_, 0);
+        // hidden name behind for good. (While the temporary is copied into
+        // a file written in place, the open file is that file: left as the
+        // failure left it.)
+        if (fd_ >= 0 && !inPlace_) (void)ftruncate(fd_, 0);
         const SignalsHeld held;
         if (!RemoveTemporary()) {
             leftover_ = temporary_;
