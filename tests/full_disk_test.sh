@@ -34,7 +34,7 @@ printf 'precious\r\n' >"$work/disk/list.txt"
 # file removed before its release has been handled, as .fuse_hiddenN, and
 # removes it once the release arrives: a moment after the tool has ended.)
 as_before() { [ "$(ls -A "$work/disk" | tr '\n' ' ')" = "list.txt lost+found " ]; }
-no_new_file() { ! ls -A "$work/disk" | grep -q '^\.list\.txt\.'; }
+no_new_file() { ! grep -q '^\.list\.txt\.' <<<"$(ls -A "$work/disk")"; }
 
 # More than the disk holds, again and again: each try leaves nothing.
 tries=40 refused=0 kept=0 clean=0

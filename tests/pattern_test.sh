@@ -91,7 +91,8 @@ check "an --offset of 0 is no offset in the message" \
 # copy had its own table), and a class of most of Unicode, within a limit
 # far above what they need. (The address sanitizer reserves terabytes of
 # address space: under it no limit can be set.)
-if ldd "$cli" 2>/dev/null | grep -q libasan; then
+libraries=$(ldd "$cli" 2>/dev/null)  # whole first: grep -q ending early would fail the pipe
+if grep -q libasan <<<"$libraries"; then
     echo "skip - a pattern's memory: this build is under the address sanitizer"
 else
     many=$(printf '\\h%.0s' $(seq 20000))

@@ -55,7 +55,7 @@ mkdir -p "$screenshots"
 version=$(basename "$package" | sed -E 's/^account-generator-(.*)-win64$/\1/')
 title="账号生成器 $version 安装"
 page() { wine "$window_texts" "$title" 2>/dev/null; }
-page_shows() { page | grep -qF -- "$1"; }
+page_shows() { grep -qF -- "$1" <<<"$(page)"; }
 photograph() { scrot -o "$screenshots/$1.png" 2>/dev/null && echo "# screenshot: $screenshots/$1.png"; }
 wine "$package-setup.exe" >/dev/null 2>&1 &
 installer=$!
