@@ -55,7 +55,9 @@ check "then a list that fits is written" test "$?" = 0 -a "$(wc -l <"$work/disk/
 # A file system that will not remove the half-written file: the message
 # names it, so that the user can, and the status is a failure.
 printf 'precious\r\n' >"$work/disk/list.txt"
-LD_PRELOAD="$refuse_removal" ASAN_OPTIONS="${ASAN_OPTIONS:-}:verify_asan_link_order=0" \
+# (LD_PRELOAD splits its list at spaces, which a checkout's path may hold.)
+cp "$refuse_removal" "$work/refuse_hidden_removal.so"
+LD_PRELOAD="$work/refuse_hidden_removal.so" ASAN_OPTIONS="${ASAN_OPTIONS:-}:verify_asan_link_order=0" \
     "$cli" -s 1 -n 300000 -o "$work/disk/list.txt" 2>"$work/err"
 status=$?
 left=$(ls -A "$work/disk" | grep -v -x -e list.txt -e lost+found)
