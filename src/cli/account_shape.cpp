@@ -21,10 +21,6 @@ bool IsRange(const CharacterClass& characters, char32_t from, char32_t to) {
            characters.Ranges()[0] == std::pair<char32_t, char32_t>(from, to);
 }
 
-}  // namespace
-
-namespace {
-
 using Characters = ShapeElement::Characters;
 
 // A class's characters in the encoding's bytes; nothing, with the first

@@ -14,7 +14,7 @@ enum class Kind : std::uint8_t { None, Int, Long, LongLong, Size, Pointer, Doubl
 struct Conversion {
     std::size_t begin, end;  // the conversion in the format, '%' to its letter
     int number;              // which argument, from 1
-    std::string spec;        // the conversion without its "N$"
+    std::string directive;   // the conversion without its "N$"
     Kind kind;
 };
 
@@ -78,7 +78,7 @@ bool Parse(const char* format, std::vector<Conversion>& conversions) {
         const std::string modifier(format + lengthAt, p - lengthAt);
         c.kind = KindOf(modifier, format[p]);
         if (c.kind == Kind::None) return false;
-        c.spec.append(format + flags, p + 1 - flags);
+        c.directive.append(format + flags, p + 1 - flags);
         c.end = p + 1;
         conversions.push_back(c);
         at = p;
@@ -86,20 +86,24 @@ bool Parse(const char* format, std::vector<Conversion>& conversions) {
     return !conversions.empty();
 }
 
-std::string FormatOne(const std::string& spec, const Argument& a) {
+std::string FormatOne(const std::string& directive, const Argument& a) {
     char buffer[512];
     int written = 0;
     switch (a.kind) {
     case Kind::Pointer:
-        if (spec.back() == 's') return std::string(static_cast<const char*>(a.pointer));  // whole, however long
-        written = std::snprintf(buffer, sizeof buffer, spec.c_str(), a.pointer);
+        if (directive.back() == 's') return std::string(static_cast<const char*>(a.pointer));  // whole, however long
+        written = std::snprintf(buffer, sizeof buffer, directive.c_str(), a.pointer);
         break;
-    case Kind::Int: written = std::snprintf(buffer, sizeof buffer, spec.c_str(), static_cast<int>(a.integer)); break;
-    case Kind::Long: written = std::snprintf(buffer, sizeof buffer, spec.c_str(), static_cast<long>(a.integer)); break;
-    case Kind::LongLong: written = std::snprintf(buffer, sizeof buffer, spec.c_str(), a.integer); break;
-    case Kind::Size: written = std::snprintf(buffer, sizeof buffer, spec.c_str(), a.size); break;
-    case Kind::Double: written = std::snprintf(buffer, sizeof buffer, spec.c_str(), a.real); break;
-    case Kind::LongDouble: written = std::snprintf(buffer, sizeof buffer, spec.c_str(), a.longReal); break;
+    case Kind::Int:
+        written = std::snprintf(buffer, sizeof buffer, directive.c_str(), static_cast<int>(a.integer));
+        break;
+    case Kind::Long:
+        written = std::snprintf(buffer, sizeof buffer, directive.c_str(), static_cast<long>(a.integer));
+        break;
+    case Kind::LongLong: written = std::snprintf(buffer, sizeof buffer, directive.c_str(), a.integer); break;
+    case Kind::Size: written = std::snprintf(buffer, sizeof buffer, directive.c_str(), a.size); break;
+    case Kind::Double: written = std::snprintf(buffer, sizeof buffer, directive.c_str(), a.real); break;
+    case Kind::LongDouble: written = std::snprintf(buffer, sizeof buffer, directive.c_str(), a.longReal); break;
     case Kind::None: break;
     }
     return std::string(buffer, written > 0 ? std::min<std::size_t>(written, sizeof buffer - 1) : 0);
@@ -143,7 +147,7 @@ std::string FormatArguments(const char* format, va_list arguments) {
             out += format[at];
             if (format[at] == '%') ++at;  // "%%" is one '%'
         }
-        out += FormatOne(c.spec, values[static_cast<std::size_t>(c.number)]);
+        out += FormatOne(c.directive, values[static_cast<std::size_t>(c.number)]);
         at = c.end;
     }
     for (; format[at]; ++at) {

@@ -71,8 +71,8 @@ std::string FoundLine(const std::string& expected, std::size_t same, const std::
 const char* OtherLineEnd(const ListComparer& comparer) {
     const std::string_view expected = comparer.expected(), found = comparer.found();
     if (expected.substr(0, 2) == kLineEnd && !found.empty() && found[0] == '\n') return "LF";
-    // The CR was the same; the LF is not there.
-    if (expected.substr(0, 1) == "\n" && comparer.at() > comparer.lineStart()) return "CR";
+    // The CR was the same; the LF is not there (nor another CR before it).
+    if (expected.substr(0, 1) == "\n" && !found.empty() && found[0] != '\r') return "CR";
     return nullptr;
 }
 

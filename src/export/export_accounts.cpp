@@ -16,18 +16,10 @@
 
 namespace {
 
-// The list as it stands, in bytes; false once the window is gone.
-bool ReadList(Bytes& bytes) {
-    Text list;
-    if (!ReadText(编辑框1, list)) return false;
-    bytes = TextToBytes(list);
-    return true;
-}
-
 // True when code page 936 holds every character of the list; otherwise the
 // user is told which character of which line stops it.
-bool SavableOrSaid(const Bytes& bytes) {
-    const auto unsavable = FindUnsavable(bytes.view());
+bool SavableOrSaid(const Text& list) {
+    const auto unsavable = FindUnsavable(list.view());
     if (!unsavable) return true;
     ShowMessage(TextFromUtf8Lossy("数据未导出：第 " + std::to_string(unsavable->line) + " 行的字符" +
                                   DescribeCharacter(unsavable->codePoint) +
@@ -41,8 +33,8 @@ void ExportAccounts() {
     // A list that cannot be saved is said so before the dialog asks for a
     // file, not after the user has agreed to replace one.
     {
-        Bytes before;
-        if (!ReadList(before) || !SavableOrSaid(before)) return;
+        Text list;
+        if (!ReadText(编辑框1, list) || !SavableOrSaid(list)) return;
     }
     FileDialogSettings settings;
     if (!ReadDialogSettings(导出对话框, settings)) return;
@@ -53,7 +45,11 @@ void ExportAccounts() {
     // What is saved is the list as it is now; it is checked again, as an
     // assistive tool may have changed it while the dialog was open.
     Bytes bytes;
-    if (!ReadList(bytes) || !SavableOrSaid(bytes)) return;
+    {
+        Text list;
+        if (!ReadText(编辑框1, list) || !SavableOrSaid(list)) return;
+        bytes = TextToBytes(list);
+    }
 
     if (!ReadDialogSettings(导出对话框, settings)) return;
     // A pipe or a device that takes its time keeps the window painted
