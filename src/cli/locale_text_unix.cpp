@@ -9,6 +9,7 @@
 #include <cerrno>
 
 #include "cli/encoding.h"
+#include "text/cp936.h"
 
 namespace {
 
@@ -67,8 +68,7 @@ int Utf8Converter::Convert(std::string_view utf8, std::string& out, std::string*
             break;
         }
         // Step over the character that has no place in the set.
-        std::size_t length = 1;
-        while (length < left && (static_cast<unsigned char>(in[length]) & 0xC0) == 0x80) ++length;
+        const std::size_t length = 1 + Utf8ContinuationBytes(std::string_view(in + 1, left - 1));
         in += length;
         left -= length;
         *at++ = '?';

@@ -15,6 +15,7 @@
 
 #include <cerrno>
 
+#include "text/cp936.h"
 #include "windows/wide_text.h"
 
 namespace {
@@ -66,13 +67,7 @@ int Utf8Converter::Convert(std::string_view utf8, std::string& out, std::string*
     // A character cut off at the end waits for the rest of its bytes.
     std::size_t whole = utf8.size();
     if (incompleteTail) {
-        std::size_t lead = whole;
-        while (lead > 0 && whole - lead < 4 && (static_cast<unsigned char>(utf8[lead - 1]) & 0xC0) == 0x80) --lead;
-        if (lead > 0) {
-            const unsigned char c = static_cast<unsigned char>(utf8[lead - 1]);
-            const std::size_t need = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-            if (need > whole - (lead - 1)) whole = lead - 1;
-        }
+        whole -= Utf8CutTail(utf8);
         incompleteTail->assign(utf8.substr(whole));
     }
     // Invalid UTF-8 and characters the code page lacks become "?".

@@ -60,8 +60,7 @@ int Output::Send(std::string_view bytes) {
 // line longer than the buffer) waits for the rest of its bytes.
 int Output::Convert(std::string_view utf8) {
     if (!pending_.empty()) {
-        std::size_t rest = 0;
-        while (rest < utf8.size() && (static_cast<unsigned char>(utf8[rest]) & 0xC0) == 0x80) ++rest;
+        const std::size_t rest = Utf8ContinuationBytes(utf8);
         pending_.append(utf8.substr(0, rest));
         utf8.remove_prefix(rest);
         if (utf8.empty()) return 0;  // more of it may come yet

@@ -347,6 +347,34 @@ std::size_t Utf8CharacterBytes(std::string_view bytes) {
     return character ? character->length : 1;
 }
 
+namespace {
+
+bool IsContinuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
+
+// How long a sequence a lead byte announces; 1 for any other byte.
+std::size_t AnnouncedLength(unsigned char lead) { return lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1; }
+
+}  // namespace
+
+std::size_t Utf8ContinuationBytes(std::string_view bytes) {
+    std::size_t count = 0;
+    while (count < bytes.size() && IsContinuation(bytes[count])) ++count;
+    return count;
+}
+
+std::size_t Utf8CharacterStart(std::string_view utf8, std::size_t at) {
+    while (at > 0 && at < utf8.size() && IsContinuation(utf8[at])) --at;
+    return at;
+}
+
+std::size_t Utf8CutTail(std::string_view utf8) {
+    std::size_t lead = utf8.size();
+    while (lead > 0 && utf8.size() - lead < 4 && IsContinuation(utf8[lead - 1])) --lead;
+    if (lead == 0) return 0;
+    const std::size_t have = utf8.size() - (lead - 1);
+    return AnnouncedLength(static_cast<unsigned char>(utf8[lead - 1])) > have ? have : 0;
+}
+
 std::optional<std::string> CharacterInCp936(char32_t c) {
     if (c >= 0xD800 && c < 0xE000) return std::nullopt;
     char16_t units[2];

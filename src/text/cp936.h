@@ -89,3 +89,13 @@ std::string ShowableCp936(std::string_view bytes);
 // UTF-8, its sequence's length (1 for a byte that starts none).
 std::size_t Cp936CharacterBytes(std::string_view bytes);
 std::size_t Utf8CharacterBytes(std::string_view bytes);
+// UTF-8's continuation bytes (10xxxxxx): how many of them `bytes` starts
+// with.
+std::size_t Utf8ContinuationBytes(std::string_view bytes);
+// Where the character that byte `at` of `utf8` belongs to starts: `at` moved
+// back over continuation bytes, so that a cut there keeps characters whole.
+std::size_t Utf8CharacterStart(std::string_view utf8, std::size_t at);
+// How many bytes at the end of `utf8` are the start of a character cut off:
+// a lead byte and fewer continuation bytes than it announces (0 when the
+// bytes end with a whole character).
+std::size_t Utf8CutTail(std::string_view utf8);
