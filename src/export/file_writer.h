@@ -47,45 +47,24 @@
 // hook gives up or nothing has happened for the stall limit. A socket cannot
 // be written, and is said to be one.
 //
-// On Windows (../windows/file_writer.cpp) the same promises hold in Windows'
-// terms: read-only files, ReplaceFileW, files marked for deletion.
-
-#include <sys/stat.h>
+// On Windows the same promises hold in Windows' terms: a read-only file is
+// refused; the replacement keeps the old file's access control list,
+// attributes and streams (ReplaceFileW); the new file is marked for deletion
+// until it is complete; a file is written in place where it has more than one
+// name or the replacement is refused; a console or a named pipe is written in
+// place.
+//
+// The decisions are made here (file_writer.cpp) once for both systems; what
+// each system does for them is in file_writer_unix.cpp and
+// file_writer_win.cpp (file_writer_system.h).
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "export/file_writer_system.h"
 #include "export/temporary_files.h"
-
-enum class WriteStep { None, Open, Write, Finish };
-
-// What the path turned out to be.
-enum class TargetKind { File, NamedPipe, Socket, Device };
-
-// What went wrong, where, and what it cost.
-struct WriteResult {
-    int error = 0;  // an errno value, 0 when nothing went wrong
-    WriteStep step = WriteStep::None;
-    bool folderMissing = false;  // ENOENT because the folder itself is not there
-    bool oldFileIntact = true;   // false once a file written in place was truncated
-    TargetKind target = TargetKind::File;
-    // A half-written new file that could not be removed (a full file system
-    // that refuses even that), and why: the user must be told its name.
-    std::string leftover;
-    int leftoverError = 0;
-    bool ok() const { return error == 0; }
-};
-
-// How a pipe or a device is waited for.
-struct WaitPolicy {
-    // Called between chunks and while the target takes nothing; returns false
-    // to give up (the write then fails with ECANCELED). Null: just wait.
-    bool (*wait)() = nullptr;
-    // Give up with ETIMEDOUT when nothing has gone through for this long;
-    // 0 waits as long as it takes.
-    int stallMilliseconds = 0;
-};
+#include "export/write_result.h"
 
 // Writes every byte to `fd`, however many calls that takes; 0 or the errno
 // of the failure.
@@ -109,30 +88,26 @@ public:
     bool IsTerminal() const;
 
 private:
-    // The new file that Commit puts in the target's place (`existing` is the
-    // target as it is, when it `exists`); in place where that cannot be.
-    WriteResult OpenReplacement(bool exists, const struct stat& existing);
-    WriteResult OpenInPlace(bool exists, bool append);
-    WriteResult OpenDevice(const struct stat& existing);
+    // The new file that Commit puts in the target's place; in place where
+    // that cannot be.
+    WriteResult OpenReplacement();
+    WriteResult OpenInPlace(bool append);
+    WriteResult OpenDevice();
     WriteResult Fail(int error, WriteStep step);
     WriteResult CopyTemporaryInPlace();
     int WriteWaiting(std::string_view bytes);
-    void Record(const std::string& temporary);
-    void SyncFolder() const;
+    void Record();
     void Abandon();
-    bool RemoveTemporary();
+    int GiveUpTemporary();
 
     WaitPolicy policy_;
     int fd_ = -1;
     bool inPlace_ = false;
-    bool device_ = false;
     bool truncated_ = false;  // a file written in place has lost its old content
-    TargetKind kind_ = TargetKind::File;
-    std::string target_;
-    bool unnamed_ = false;   // the new file has no name yet (Windows: is marked for deletion)
-    std::string temporary_;  // the new file's hidden name, while it has one
+    file_system::Target target_;
+    file_system::Temporary temporary_;
     TemporaryFileRecord record_;
     bool recorded_ = false;
-    std::string leftover_;  // a hidden file that Abandon could not remove
+    std::string leftover_;  // a temporary that Abandon could not remove
     int leftoverError_ = 0;
 };

@@ -1,50 +1,23 @@
 #include "export/signal_cleanup.h"
 
-#include <signal.h>
-#include <unistd.h>
+#include <csignal>
+#include <cstdlib>
 
+#include "export/signal_cleanup_system.h"
 #include "export/temporary_files.h"
 
 namespace {
 
-// signal(7)'s signals whose default action is Term or Core, ending with 0;
-// the real-time signals are added at run time, as their range is the C
-// library's.
-const int kEndingSignals[] = {
-    SIGHUP,  SIGINT,  SIGQUIT,   SIGILL,  SIGTRAP, SIGABRT,   SIGBUS,  SIGFPE, SIGUSR1, SIGSEGV, SIGUSR2, SIGPIPE,
-    SIGALRM, SIGTERM, SIGSTKFLT, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,  SIGPWR,  SIGSYS,  0,
-};
-
-volatile sig_atomic_t g_exitStatus = 0;
-
-void OnSignal(int signal) {
-    RemoveTemporaryFiles();
-    if (g_exitStatus) _exit(g_exitStatus + signal);
-    struct sigaction usual {};
-    usual.sa_handler = SIG_DFL;
-    sigemptyset(&usual.sa_mask);
-    sigaction(signal, &usual, nullptr);
-    raise(signal);
-}
-
-template <class Each>
-void ForEachEndingSignal(Each each) {
-    for (const int* signal = kEndingSignals; *signal; ++signal) each(*signal);
-    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) each(signal);
-}
+volatile std::sig_atomic_t g_statusBase = 0;
 
 }  // namespace
 
-void RemoveTemporaryFilesOnSignals(int exitStatus) {
-    g_exitStatus = exitStatus;
-    struct sigaction action {};
-    action.sa_handler = &OnSignal;
-    sigemptyset(&action.sa_mask);
-    ForEachEndingSignal([&](int signal) { sigaddset(&action.sa_mask, signal); });
-    ForEachEndingSignal([&](int signal) {
-        struct sigaction before {};
-        sigaction(signal, nullptr, &before);
-        if (before.sa_handler == SIG_IGN) return;
-        sigaction(signal, &action, nullptr);
-    });
+void CleanUpAfterSignal(int signal) {
+    RemoveTemporaryFiles();
+    if (g_statusBase) std::_Exit(g_statusBase + signal);
+}
+
+void RemoveTemporaryFilesOnSignals(int statusBase) {
+    g_statusBase = statusBase;
+    InstallSignalCleanUp();
 }

@@ -4,10 +4,13 @@
 // temporary file beside the user's file.
 
 // For every signal whose default action ends the process (signal(7): Term
-// and Core), the temporary files of writers being written are removed (the
-// files they would replace stay as they were), then the signal takes its
-// usual course: `exitStatus` 0 ends the process by the signal itself; another
-// value ends it with that status plus the signal's number (128 + n, as a
-// shell reports a signal). A signal that the parent left ignored (nohup)
-// stays ignored, and so does one that the program ignores before this call.
-void RemoveTemporaryFilesOnSignals(int exitStatus);
+// and Core; on Windows the console's Ctrl+C, Ctrl+Break, close, logoff and
+// shutdown, and abort()), the temporary files of writers being written are
+// removed (the files they would replace stay as they were), then the signal
+// takes its usual course: with `statusBase` 0 the process ends by the signal
+// itself; otherwise it ends with the status `statusBase` plus the signal's
+// number (128 + n, as a shell reports a signal; on Windows the number of the
+// signal that stands for the event on Linux). A signal that the parent left
+// ignored (nohup) stays ignored, and so does one that the program ignores
+// before this call.
+void RemoveTemporaryFilesOnSignals(int statusBase);

@@ -3,7 +3,7 @@
 #include <atomic>
 #include <mutex>
 
-#include "export/signals_held.h"
+#include "export/cleanup_held.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ std::mutex g_changing;
 }  // namespace
 
 void RecordTemporaryFile(TemporaryFileRecord& record, const char* path) {
-    const SignalsHeld held;
+    const CleanUpHeld held;
     const std::lock_guard<std::mutex> lock(g_changing);
     record.path = path;
     record.next = g_records.load();
@@ -25,7 +25,7 @@ void RecordTemporaryFile(TemporaryFileRecord& record, const char* path) {
 }
 
 void ForgetTemporaryFile(TemporaryFileRecord& record) {
-    const SignalsHeld held;
+    const CleanUpHeld held;
     const std::lock_guard<std::mutex> lock(g_changing);
     TemporaryFileRecord* at = g_records.load();
     if (at == &record) {

@@ -4,7 +4,7 @@
 //
 // A writer keeps a record of its own for as long as its file has a name, so
 // recording never fails and there is no limit to how many there are. The
-// records are added and taken away with signals held (SignalsHeld), and read
+// records are added and taken away with the clean-up held (CleanUpHeld), and read
 // by RemoveTemporaryFiles, which a signal handler may call.
 
 #include <atomic>

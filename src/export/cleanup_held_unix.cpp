@@ -1,4 +1,4 @@
-#include "export/signals_held.h"
+#include "export/cleanup_held.h"
 
 #include <pthread.h>
 #include <signal.h>
@@ -6,12 +6,12 @@
 
 static_assert(sizeof(sigset_t) <= 128, "the mask fits where it is kept");
 
-SignalsHeld::SignalsHeld() {
+CleanUpHeld::CleanUpHeld() {
     sigset_t all;
     sigfillset(&all);
     pthread_sigmask(SIG_BLOCK, &all, reinterpret_cast<sigset_t*>(before_));
 }
 
-SignalsHeld::~SignalsHeld() { pthread_sigmask(SIG_SETMASK, reinterpret_cast<sigset_t*>(before_), nullptr); }
+CleanUpHeld::~CleanUpHeld() { pthread_sigmask(SIG_SETMASK, reinterpret_cast<sigset_t*>(before_), nullptr); }
 
 void RemoveFileInHandler(const char* path) { unlink(path); }

@@ -1,9 +1,9 @@
-// Signals held on Windows: a critical section that the console handler
-// (signal_cleanup.cpp) enters too before it removes anything.
+// The clean-up held on Windows: a critical section that the console handler
+// (signal_cleanup_win.cpp) enters too before it removes anything.
 
 #include <windows.h>
 
-#include "export/signals_held.h"
+#include "export/cleanup_held.h"
 
 namespace {
 
@@ -22,9 +22,9 @@ CRITICAL_SECTION& Held() {
 
 }  // namespace
 
-SignalsHeld::SignalsHeld() { EnterCriticalSection(&Held()); }
+CleanUpHeld::CleanUpHeld() { EnterCriticalSection(&Held()); }
 
-SignalsHeld::~SignalsHeld() { LeaveCriticalSection(&Held()); }
+CleanUpHeld::~CleanUpHeld() { LeaveCriticalSection(&Held()); }
 
 void RemoveFileInHandler(const char* path) {
     // No allocation: the handler may run with the heap exhausted or locked.

@@ -3,24 +3,19 @@
 // logging off and shutting down reach a handler on a thread of their own; a
 // crash reaches the unhandled-exception filter; abort() raises SIGABRT.
 //
-// The handler removes the writers' temporary files, then the program ends as
-// it would have: by the event's own status, or with the status given to
-// RemoveTemporaryFilesOnSignals plus the number of the signal that stands
-// for the event on Linux (Ctrl+C 2, closing 1, logoff and shutdown 15,
-// Ctrl+Break 3), as scripts written for both systems expect.
+// An event stands for the signal it is on Linux (Ctrl+C 2, closing 1, logoff
+// and shutdown 15, Ctrl+Break 3), as scripts written for both systems expect.
 
 #include <windows.h>
 
 #include <csignal>
 #include <cstdlib>
 
-#include "export/signal_cleanup.h"
-#include "export/signals_held.h"
+#include "export/cleanup_held.h"
+#include "export/signal_cleanup_system.h"
 #include "export/temporary_files.h"
 
 namespace {
-
-volatile LONG g_exitStatus = 0;
 
 int SignalOfEvent(DWORD event) {
     switch (event) {
@@ -31,16 +26,13 @@ int SignalOfEvent(DWORD event) {
     }
 }
 
-// Entering what SignalsHeld enters: a record being changed is complete
-// before the handler reads the list.
-void RemoveWhileHeld() {
-    const SignalsHeld held;
-    RemoveTemporaryFiles();
-}
-
 BOOL WINAPI OnConsoleEvent(DWORD event) {
-    RemoveWhileHeld();
-    if (g_exitStatus) ExitProcess(static_cast<UINT>(g_exitStatus + SignalOfEvent(event)));
+    {
+        // Held: a record being changed is complete before the handler
+        // reads the list.
+        const CleanUpHeld held;
+        CleanUpAfterSignal(SignalOfEvent(event));
+    }
     return FALSE;  // the next handler, in the end the system's: the usual ending
 }
 
@@ -52,16 +44,14 @@ LONG WINAPI OnCrash(EXCEPTION_POINTERS* exception) {
 }
 
 void OnAbort(int) {
-    RemoveTemporaryFiles();
-    if (g_exitStatus) _exit(g_exitStatus + SIGABRT);
+    CleanUpAfterSignal(SIGABRT);
     std::signal(SIGABRT, SIG_DFL);
     std::raise(SIGABRT);
 }
 
 }  // namespace
 
-void RemoveTemporaryFilesOnSignals(int exitStatus) {
-    g_exitStatus = exitStatus;
+void InstallSignalCleanUp() {
     SetConsoleCtrlHandler(&OnConsoleEvent, TRUE);
     g_filterBefore = SetUnhandledExceptionFilter(&OnCrash);
     std::signal(SIGABRT, &OnAbort);
