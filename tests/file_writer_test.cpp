@@ -98,10 +98,11 @@ public:
 
 using SafeWrite = Folder;
 
-TEST_F(SafeWrite, NewAndReplacedFiles) {
+// The mode a new file gets and a replaced one keeps (what every system
+// promises is in file_writer_promises_test.cpp).
+TEST_F(SafeWrite, NewFilesGetTheUmasksModeAndReplacedOnesKeepTheirs) {
     const std::string path = Path("a.txt");
     ASSERT_TRUE(Save(path, "first\r\n").ok());
-    EXPECT_EQ(Read(path), "first\r\n");
     const mode_t mask = umask(0);
     umask(mask);
     EXPECT_EQ(Stat(path).st_mode & 0777, 0666 & ~mask);
@@ -109,13 +110,10 @@ TEST_F(SafeWrite, NewAndReplacedFiles) {
     chmod(path.c_str(), 0640);
     ASSERT_TRUE(Save(path, "2").ok());
     EXPECT_EQ(Read(path), "2");
-    EXPECT_EQ(Stat(path).st_mode & 0777, 0640u);  // the old file's permissions stay
-
-    ASSERT_TRUE(Save(path, "").ok());  // an empty list gives an empty file
-    EXPECT_EQ(Read(path), "");
-    EXPECT_EQ(Entries(), std::vector<std::string>{"a.txt"});
+    EXPECT_EQ(Stat(path).st_mode & 0777, 0640u);
 }
 
+// Linux's words for paths that cannot be files.
 TEST_F(SafeWrite, FailuresLeaveNothingBehind) {
     Put(Path("old.txt"), "precious");
     mkdir(Path("folder").c_str(), 0755);
@@ -125,8 +123,6 @@ TEST_F(SafeWrite, FailuresLeaveNothingBehind) {
         bool folderMissing;
     } cases[] = {
         {"", ENOENT, false},
-        {Path("missing/a.txt"), ENOENT, true},
-        {Path("folder"), EISDIR, false},
         {Path("old.txt/a.txt"), ENOTDIR, false},
         {Path(std::string(256, 'n')), ENAMETOOLONG, false},
     };
@@ -633,24 +629,6 @@ TEST_F(SafeWrite, AListOfMoreThan2GiBIsWrittenWhole) {
     EXPECT_EQ(reader.count(), size);
     EXPECT_EQ(reader.tail(), std::string(64 - end.size(), '\0') + end);
     munmap(pages, size);
-}
-
-TEST_F(SafeWrite, StreamingWriterAbandonsWithoutCommit) {
-    const std::string path = Path("stream.txt");
-    Put(path, "old");
-    {
-        SafeFileWriter writer;
-        ASSERT_TRUE(writer.Open(path).ok());
-        ASSERT_TRUE(writer.Write("half").ok());
-    }
-    EXPECT_EQ(Read(path), "old");
-    EXPECT_EQ(Entries(), std::vector<std::string>{"stream.txt"});
-    SafeFileWriter writer;
-    ASSERT_TRUE(writer.Open(path).ok());
-    ASSERT_TRUE(writer.Write("a").ok());
-    ASSERT_TRUE(writer.Write("b").ok());
-    ASSERT_TRUE(writer.Commit().ok());
-    EXPECT_EQ(Read(path), "ab");
 }
 
 TEST_F(SafeWrite, ASignalRemovesTheTemporaryFile) {

@@ -1,7 +1,7 @@
 // The file writer on Windows, against real files and the failures Windows
-// users meet: a read-only file, a file another program holds open, hard
-// links, devices, a folder where the file should be, a process killed
-// mid-write, Ctrl+Break. Run under wine here.
+// users meet: a read-only file, a file another program holds open, devices,
+// a process killed mid-write, Ctrl+Break. Run under wine here; what every
+// system promises is in ../file_writer_promises_test.cpp.
 
 #include <windows.h>
 
@@ -105,17 +105,10 @@ private:
 
 using WindowsFileWriter = Folder;
 
-TEST_F(WindowsFileWriter, NewAndReplacedFilesGetTheBytesInBinaryAndNothingElseStays) {
-    const std::string bytes =
-        "ab\xB0\xA1"
-        "12\r\nline\n\r\n";
+TEST_F(WindowsFileWriter, ANewFileIsNotHiddenLikeItsTemporary) {
     const std::string path = Path("账号.txt");
-    ASSERT_TRUE(WriteWhole(path, bytes).ok());
-    EXPECT_EQ(Read(path), bytes);
-    EXPECT_FALSE(Attributes(path) & FILE_ATTRIBUTE_HIDDEN) << "a new file is not hidden like its temporary";
-    ASSERT_TRUE(WriteWhole(path, "second\r\n").ok());
-    EXPECT_EQ(Read(path), "second\r\n");
-    EXPECT_EQ(Entries(), std::vector<std::string>{"账号.txt"});
+    ASSERT_TRUE(WriteWhole(path, "new").ok());
+    EXPECT_FALSE(Attributes(path) & FILE_ATTRIBUTE_HIDDEN);
 }
 
 TEST_F(WindowsFileWriter, AReplacementKeepsTheOldFilesAttributes) {
@@ -144,7 +137,6 @@ TEST_F(WindowsFileWriter, AReplacementKeepsTheOldFilesAttributes) {
 TEST_F(WindowsFileWriter, RefusalsLeaveEverythingAsItWas) {
     Put(Path("readonly.txt"), "kept");
     ASSERT_TRUE(SetFileAttributesW(Wide(Path("readonly.txt")).c_str(), FILE_ATTRIBUTE_READONLY));
-    ASSERT_TRUE(CreateDirectoryW(Wide(Path("folder")).c_str(), nullptr));
     struct Case {
         const char* name;
         std::string path;
@@ -153,8 +145,6 @@ TEST_F(WindowsFileWriter, RefusalsLeaveEverythingAsItWas) {
         const char* says;
     } cases[] = {
         {"a read-only file", Path("readonly.txt"), EACCES, false, "没有写入权限"},
-        {"a folder", Path("folder"), EISDIR, false, "这是一个文件夹"},
-        {"a missing folder", Path("missing\\list.txt"), ENOENT, true, "文件夹不存在"},
         {"a name Windows forbids", Path("a<b>.txt"), EINVAL, false, "文件名不合法"},
     };
     for (const Case& c : cases) {
@@ -167,7 +157,7 @@ TEST_F(WindowsFileWriter, RefusalsLeaveEverythingAsItWas) {
             << c.name << ": " << DescribeWriteFailure(c.path, result);
     }
     EXPECT_EQ(Read(Path("readonly.txt")), "kept");
-    EXPECT_EQ(Entries(), (std::vector<std::string>{"folder", "readonly.txt"}));
+    EXPECT_EQ(Entries(), std::vector<std::string>{"readonly.txt"});
 }
 
 TEST_F(WindowsFileWriter, AFileAnotherProgramHoldsOpen) {
@@ -194,18 +184,6 @@ TEST_F(WindowsFileWriter, AFileAnotherProgramHoldsOpen) {
     EXPECT_EQ(Entries(), std::vector<std::string>{"held.txt"});
 }
 
-TEST_F(WindowsFileWriter, HardLinksStayOneFile) {
-    Put(Path("a.txt"), "old");
-    ASSERT_TRUE(CreateHardLinkW(Wide(Path("b.txt")).c_str(), Wide(Path("a.txt")).c_str(), nullptr));
-    SafeFileWriter writer;
-    ASSERT_TRUE(writer.Open(Path("a.txt")).ok());
-    EXPECT_TRUE(writer.WritesInPlace());
-    ASSERT_TRUE(writer.Write("new").ok());
-    ASSERT_TRUE(writer.Commit().ok());
-    EXPECT_EQ(Read(Path("a.txt")), "new");
-    EXPECT_EQ(Read(Path("b.txt")), "new");
-}
-
 TEST_F(WindowsFileWriter, DevicesAreWrittenNeverReplaced) {
     for (const char* device : {"NUL", "nul.txt"}) {
         SafeFileWriter writer;
@@ -214,19 +192,6 @@ TEST_F(WindowsFileWriter, DevicesAreWrittenNeverReplaced) {
         EXPECT_TRUE(writer.Write("bytes").ok()) << device;
         EXPECT_TRUE(writer.Commit().ok()) << device;
     }
-}
-
-TEST_F(WindowsFileWriter, WithoutCommitTheOldFileStays) {
-    const std::string path = Path("list.txt");
-    Put(path, "old");
-    {
-        SafeFileWriter writer;
-        ASSERT_TRUE(writer.Open(path).ok());
-        ASSERT_TRUE(writer.Write(std::string(3 << 20, 'x')).ok());
-        EXPECT_EQ(Entries().size(), 2u) << "the new file is beside the old one while it is written";
-    }
-    EXPECT_EQ(Read(path), "old");
-    EXPECT_EQ(Entries(), std::vector<std::string>{"list.txt"});
 }
 
 // The test program started again as a child that writes `path` and stops
