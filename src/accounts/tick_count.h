@@ -1,6 +1,6 @@
 #pragma once
 // The millisecond tick count that seeds the random source (accounts/random.h):
-// Linux's in tick_count.cpp, Windows' in ../windows/tick_count.cpp.
+// Linux's in tick_count_unix.cpp, Windows' in tick_count_win.cpp.
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 #pragma once
 // What account-generator-cli asks of the operating system where Linux and
-// Windows answer differently: Linux's answers are in system.cpp, Windows'
-// in ../windows/system.cpp.
+// Windows answer differently: Linux's answers are in system_unix.cpp, Windows'
+// in system_win.cpp.
 
 #include <cstddef>
 #include <cstdint>

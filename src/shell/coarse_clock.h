@@ -1,8 +1,8 @@
 #pragma once
 // A monotonic clock that is cheap to read, at the price of stepping every
 // few milliseconds: for the pump, which reads it on every call from a
-// running handler. Linux's is in coarse_clock.cpp (4 ms steps here),
-// Windows' in ../windows/coarse_clock.cpp (the tick count, 10 to 16 ms).
+// running handler. Linux's is in coarse_clock_unix.cpp (4 ms steps here),
+// Windows' in coarse_clock_win.cpp (the tick count, 10 to 16 ms).
 
 #include <cstdint>
 

@@ -1,8 +1,8 @@
 #pragma once
 // The user's home as the system records it, whatever HOME says: on Linux the
-// password database's (home_folder.cpp); on Windows, where HOME is not the
+// password database's (home_folder_unix.cpp); on Windows, where HOME is not the
 // custom, the documents folder, or the profile folder
-// (../windows/home_folder.cpp). Empty where there is none.
+// (home_folder_win.cpp). Empty where there is none.
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #pragma once
 // What running out of memory (shell/memory.h) asks of the system: Linux's
-// answers are in memory_system.cpp, Windows' in ../windows/memory_system.cpp.
+// answers are in memory_system_unix.cpp, Windows' in memory_system_win.cpp.
 
 #include <cstddef>
 

@@ -1,6 +1,6 @@
 #pragma once
 // The calling thread's stack, which grows down towards `lowest`: Linux's
-// answer is in thread_stack.cpp, Windows' in ../windows/thread_stack.cpp. A
+// answer is in thread_stack_unix.cpp, Windows' in thread_stack_win.cpp. A
 // size of 0 means the system did not say.
 
 #include <cstddef>

@@ -1,5 +1,5 @@
 // The millisecond tick count on Linux: the monotonic clock, read coarsely, as
-// a tick counter steps (../windows/tick_count.cpp reads the system counter).
+// a tick counter steps (tick_count_win.cpp reads the system counter).
 
 #include <time.h>
 

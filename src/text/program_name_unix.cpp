@@ -1,5 +1,5 @@
 // The program's name on Linux, as the C library keeps it
-// (../windows/program_name.cpp has Windows').
+// (program_name_win.cpp has Windows').
 
 #include <errno.h>
 
