@@ -46,6 +46,8 @@ private slots:
                     << FromUtf8(box) << entry << QStringLiteral("ab\ncd");
                 QTest::addRow("%s %s U+2028", std::string(box).c_str(), how)
                     << FromUtf8(box) << entry << QStringLiteral("ab\u2028cd\r\n");
+                QTest::addRow("%s %s NEL", std::string(box).c_str(), how)
+                    << FromUtf8(box) << entry << QStringLiteral("ab\u0085cd");
             }
         }
         QTest::newRow("CR first") << FromUtf8(编辑框6.text) << Entry::CtrlV << QStringLiteral("\rab");
@@ -63,7 +65,7 @@ private slots:
         line->setFocus();
         line->setText(QStringLiteral("XY"));
         line->setCursorPosition(1);
-        const QString kept = given.left(given.indexOf(QRegularExpression(QStringLiteral("[\r\n\u2028\u2029]"))));
+        const QString kept = given.left(given.indexOf(QRegularExpression(QStringLiteral("[\r\n\u0085\u2028\u2029]"))));
         QGuiApplication::clipboard()->setText(given);
         switch (how) {
         case Entry::CtrlV: QTest::keyClick(line, Qt::Key_V, Qt::ControlModifier); break;
@@ -101,7 +103,7 @@ private slots:
             break;
         }
         }
-        QVERIFY2(!line->text().contains(QRegularExpression(QStringLiteral("[\r\n\u2028\u2029]"))),
+        QVERIFY2(!line->text().contains(QRegularExpression(QStringLiteral("[\r\n\u0085\u2028\u2029]"))),
                  qPrintable(line->text()));
         if (how != Entry::Drop) {
             QCOMPARE(line->text(), QStringLiteral("X") + kept + QStringLiteral("Y"));

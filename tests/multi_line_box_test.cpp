@@ -141,6 +141,7 @@ private slots:
         row("pasted CR LF", Break::Paste, QStringLiteral("\r\n"));
         row("pasted U+2028", Break::Paste, QStringLiteral("\u2028"));
         row("pasted U+2029", Break::Paste, QStringLiteral("\u2029"));
+        row("pasted NEL (U+0085)", Break::Paste, QStringLiteral("\u0085"));
     }
 
     void everyLineBreakInTheListReadsAsCrLf() {

@@ -396,3 +396,45 @@ TEST(Cp936, StrictUtf8) {
 }
 
 }  // namespace
+
+// One rule of line breaks for the window's boxes and the tool's options and
+// patterns: NEL breaks a line as LF does; vertical tab and form feed are
+// controls, not breaks.
+TEST(Characters, LineBreaksAndControls) {
+    const struct {
+        char32_t c;
+        bool lineBreak, control;
+    } cases[] = {
+        {U'\n', true, true},   {U'\r', true, true}, {0x85, true, true},   {0x2028, true, false},
+        {0x2029, true, false}, {0x0B, false, true}, {0x0C, false, true},  {U' ', false, false},
+        {0x7F, false, true},   {0x9F, false, true}, {0xA0, false, false}, {0x3000, false, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(IsLineBreak(c.c), c.lineBreak) << CharacterCode(c.c);
+        EXPECT_EQ(IsControlCharacter(c.c), c.control) << CharacterCode(c.c);
+        const std::optional<char32_t> first = FirstControlOrLineBreak(c.c, c.c);
+        EXPECT_EQ(first.has_value(), c.lineBreak || c.control) << CharacterCode(c.c);
+    }
+    EXPECT_EQ(FirstControlOrLineBreak(U' ', U'~'), std::nullopt);
+    EXPECT_EQ(FirstControlOrLineBreak(U'a', 0x10FFFF), std::optional<char32_t>(0x7F));
+    EXPECT_EQ(FirstControlOrLineBreak(0xA0, 0x10FFFF), std::optional<char32_t>(0x2028));
+    EXPECT_EQ(FirstControlOrLineBreak(0x202A, 0x10FFFF), std::nullopt);
+}
+
+// Where a cut keeps UTF-8 characters whole, and what is left of one cut off.
+TEST(Utf8, CutsKeepCharactersWhole) {
+    const std::string text = "a\xE6\xB1\x89\xF0\x9F\x98\x80";  // a, 汉 (3 bytes), 😀 (4 bytes)
+    EXPECT_EQ(Utf8CharacterStart(text, 0), 0u);
+    EXPECT_EQ(Utf8CharacterStart(text, 2), 1u);
+    EXPECT_EQ(Utf8CharacterStart(text, 3), 1u);
+    EXPECT_EQ(Utf8CharacterStart(text, 4), 4u);
+    EXPECT_EQ(Utf8CharacterStart(text, 7), 4u);
+    EXPECT_EQ(Utf8CharacterStart(text, 8), 8u);  // the end
+    EXPECT_EQ(Utf8ContinuationBytes("\x89\x80x"), 2u);
+    EXPECT_EQ(Utf8ContinuationBytes("x\x89"), 0u);
+    for (std::size_t end = 0; end <= text.size(); ++end) {
+        const std::size_t cut = end == 2 || end == 3 ? end - 1 : end >= 5 && end <= 7 ? end - 4 : 0;
+        EXPECT_EQ(Utf8CutTail(text.substr(0, end)), cut) << end;
+    }
+    EXPECT_EQ(Utf8CutTail("\x80\x80\x80\x80"), 0u);  // stray continuation bytes start nothing
+}

@@ -329,7 +329,7 @@ std::optional<std::string> DomainProblem(std::string_view utf8) {
     const std::optional<Text> text = TextFromUtf8Strict(utf8);
     if (!text) return std::string(_("text that is not UTF-8"));
     for (const char16_t c : DecodeCp936(text->view())) {
-        const bool lineBreak = c == u'\n' || c == u'\r' || c == u'\u0085' || c == u'\u2028' || c == u'\u2029';
+        const bool lineBreak = IsLineBreak(c);
         if (lineBreak || IsControlCharacter(c)) {
             const std::string code = CharacterCode(c);
             return Format(lineBreak ? _("a line break (%s)") : _("a control character (%s)"), code.c_str());

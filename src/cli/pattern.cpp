@@ -11,15 +11,8 @@ namespace {
 
 constexpr std::uint32_t kMostCount = 2147483647;
 
-// A control character, or Unicode's line or paragraph separator.
-bool IsControl(char32_t c) { return IsControlCharacter(c) || c == 0x2028 || c == 0x2029; }
-// The first character of a range that IsControl, or 0 when it has none.
-char32_t FirstControl(char32_t from, char32_t to) {
-    for (const auto& [low, high] : {std::pair<char32_t, char32_t>{0x00, 0x1F}, {0x7F, 0x9F}, {0x2028, 0x2029}}) {
-        if (from <= high && to >= low) return std::max(from, low);
-    }
-    return 0;
-}
+// What a pattern cannot hold: a control character or a line break.
+bool IsControl(char32_t c) { return IsControlCharacter(c) || IsLineBreak(c); }
 // What stands for itself only after a backslash.
 bool IsMeta(char32_t c) { return std::u32string_view(U"[]{}?\\()|*+.^$-").find(c) != std::u32string_view::npos; }
 bool IsUnsupported(char32_t c) { return std::u32string_view(U"()|*+.^$]}").find(c) != std::u32string_view::npos; }
@@ -122,8 +115,8 @@ std::optional<PatternProblem> Parser::Class(PatternElement& element) {
                 return Problem(PatternError::RangeWithClass, start);  // a range up to \d or \h
             }
             if (to < from) return Problem(PatternError::ReversedRange, start);
-            if (const char32_t control = FirstControl(from, to))
-                return PatternProblem{PatternError::ControlCharacter, start + 1, control};
+            if (const std::optional<char32_t> control = FirstControlOrLineBreak(from, to))
+                return PatternProblem{PatternError::ControlCharacter, start + 1, *control};
             ranges.emplace_back(from, to);
             element.written.push_back({from, to, start + 1});
         } else {

@@ -1,19 +1,19 @@
 #pragma once
-// The characters that break a line, however the text arrived: LF, CR (alone
-// or before LF), and Unicode's line and paragraph separators.
+// What the boxes keep of a text with line breaks in it, however the text
+// arrived; which characters break a line is text/characters.h's rule.
 
 #include <QString>
 #include <QStringView>
 
-inline bool IsLineBreak(QChar c) {
-    return c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
-}
+#include "text/characters.h"
+
+inline bool BreaksLine(QChar c) { return IsLineBreak(c.unicode()); }
 
 // What a single-line box keeps of a pasted text: everything before its first
 // line break.
 inline QString UpToFirstLineBreak(const QString& text) {
     for (qsizetype i = 0; i < text.size(); ++i) {
-        if (IsLineBreak(text[i])) return text.left(i);
+        if (BreaksLine(text[i])) return text.left(i);
     }
     return text;
 }
@@ -25,7 +25,7 @@ inline QString WithPlainLineBreaks(const QString& text) {
     out.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
-        if (!IsLineBreak(c)) {
+        if (!BreaksLine(c)) {
             out += c;
             continue;
         }

@@ -234,8 +234,6 @@ std::string Cp936ToUtf8(std::string_view bytes) {
     return out;
 }
 
-bool IsControlCharacter(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
-
 std::string CharacterCode(char32_t c) {
     char code[16];
     std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));

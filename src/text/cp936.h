@@ -19,6 +19,7 @@
 #include <string>
 #include <string_view>
 
+#include "text/characters.h"
 #include "text/text.h"
 
 Text EncodeCp936(std::u16string_view text);
@@ -61,8 +62,6 @@ std::optional<Utf8Sequence> ReadUtf8(std::string_view utf8);
 void AppendUtf8(std::string& out, char32_t c);
 // The bytes of one character in code page 936; nothing when it has none.
 std::optional<std::string> CharacterInCp936(char32_t c);
-// A control character: general category Cc (U+0000..U+001F, U+007F..U+009F).
-bool IsControlCharacter(char32_t codePoint);
 // "U+00E4": a character's code as messages give it.
 std::string CharacterCode(char32_t codePoint);
 // Characters that a message must never show as they are: the control
