@@ -12,6 +12,7 @@
 
 #include "cli/account_shape.h"
 #include "cli/list_check.h"
+#include "cli/list_plan.h"
 #include "cli/messages.h"
 #include "cli/options.h"
 #include "cli/pattern.h"
@@ -539,3 +540,183 @@ TEST(UniqueOrder, APatternsListIsTheSameInEveryVersion) {
 }
 
 }  // namespace
+
+// The list a run makes, from its options and the facts of the run: a plan
+// for a file and, where it differs, one for a terminal; or the refusal.
+TEST(ListPlanning, OptionsGiveOnePlanOrTheRefusal) {
+    struct Row {
+        std::vector<std::string> arguments;
+        bool mayBeTerminal;
+        const char* refusal;  // part of it; null for a plan
+        std::uint64_t first, count;
+        std::uint32_t seed;  // 99: the run's chosen seed
+        bool unique;
+        unsigned jobs;  // 7: the run's processors
+        Encoding fileEncoding;
+        const char* fileDomain;    // the domain's bytes for the file; null for none
+        bool terminalPlan;         // a plan of its own for a terminal
+        bool fileRefused = false;  // the file's refusal, said once the output is open
+    } rows[] = {
+        {{}, false, nullptr, 0, 100, 99, false, 7, Encoding::Gbk, nullptr, false},
+        {{"-n", "10", "--seed", "5", "--offset", "20", "-j", "2"},
+         false,
+         nullptr,
+         20,
+         10,
+         5,
+         false,
+         2,
+         Encoding::Gbk,
+         nullptr,
+         false},
+        // Parts of near-equal size: the first 10 % 3 parts have one more.
+        {{"-n", "10", "--seed", "5", "--shard", "1/3"},
+         false,
+         nullptr,
+         0,
+         4,
+         5,
+         false,
+         7,
+         Encoding::Gbk,
+         nullptr,
+         false},
+        {{"-n", "10", "--seed", "5", "--shard", "3/3", "--offset", "100"},
+         false,
+         nullptr,
+         107,
+         3,
+         5,
+         false,
+         7,
+         Encoding::Gbk,
+         nullptr,
+         false},
+        {{"--unique", "-n", "5"}, false, nullptr, 0, 5, 99, true, 7, Encoding::Gbk, nullptr, false},
+        {{"--domain", "例子.com"}, false, nullptr, 0, 100, 99, false, 7, Encoding::Gbk, "\xC0\xFD\xD7\xD3.com", false},
+        // A terminal in UTF-8 gets lines of its own; --encoding makes them one.
+        {{"--domain", "例子.com"}, true, nullptr, 0, 100, 99, false, 7, Encoding::Gbk, "\xC0\xFD\xD7\xD3.com", true},
+        {{"--domain", "例子.com", "--encoding", "utf-8"},
+         true,
+         nullptr,
+         0,
+         100,
+         99,
+         false,
+         7,
+         Encoding::Utf8,
+         "例子.com",
+         false},
+        // A domain GBK lacks: refused for a file, written to a UTF-8 terminal.
+        {{"--domain", "😀.com"}, false, "has no code in GBK", 0, 0, 0, false, 0, Encoding::Gbk, nullptr, false},
+        {{"--domain", "😀.com"}, true, nullptr, 0, 100, 99, false, 7, Encoding::Gbk, nullptr, true, true},
+        {{"--letters", "0", "--hanzi", "0", "--digits", "0"},
+         false,
+         "请正确设置账号格式",
+         0,
+         0,
+         0,
+         false,
+         0,
+         Encoding::Gbk,
+         nullptr,
+         false},
+        {{"--pattern", "a?b?", "--unique"}, false, "spelt two ways", 0, 0, 0, false, 0, Encoding::Gbk, nullptr, false},
+        {{"--offset", "3"}, false, "--offset needs --seed", 0, 0, 0, false, 0, Encoding::Gbk, nullptr, false},
+        {{"--shard", "1/2"}, false, "--shard needs --seed", 0, 0, 0, false, 0, Encoding::Gbk, nullptr, false},
+        {{"--verify", "x", "-o", "y", "--seed", "1"},
+         false,
+         "cannot go with --output",
+         0,
+         0,
+         0,
+         false,
+         0,
+         Encoding::Gbk,
+         nullptr,
+         false},
+        {{"--verify", "x"}, false, "--verify needs --seed", 0, 0, 0, false, 0, Encoding::Gbk, nullptr, false},
+        {{"--pattern", "[ab]", "--unique", "-n", "3"},
+         false,
+         "only 2 different accounts",
+         0,
+         0,
+         0,
+         false,
+         0,
+         Encoding::Gbk,
+         nullptr,
+         false},
+        {{"--pattern", "a", "--unique", "-n", "2"},
+         false,
+         "only 1 different account,",
+         0,
+         0,
+         0,
+         false,
+         0,
+         Encoding::Gbk,
+         nullptr,
+         false},
+        {{"--seed", "1", "--offset", "18446744073709551615", "-n", "2"},
+         false,
+         "fewer than the 18446744073709551615",
+         0,
+         0,
+         0,
+         false,
+         0,
+         Encoding::Gbk,
+         nullptr,
+         false},
+    };
+    for (const Row& row : rows) {
+        std::vector<std::string> arguments{"account-generator-cli"};
+        arguments.insert(arguments.end(), row.arguments.begin(), row.arguments.end());
+        std::vector<char*> pointers;
+        for (std::string& argument : arguments) pointers.push_back(argument.data());
+        pointers.push_back(nullptr);
+        std::string shown;
+        for (const std::string& argument : row.arguments) shown += argument + " ";
+        SCOPED_TRACE(shown + (row.mayBeTerminal ? "(to a terminal)" : ""));
+        CliOptions options;
+        ASSERT_EQ(ParseCommandLine(static_cast<int>(arguments.size()), pointers.data(), options), ParseOutcome::Run);
+        RunFacts facts;
+        facts.mayBeTerminal = row.mayBeTerminal;
+        facts.terminalEncoding = Encoding::Utf8;
+        facts.chosenSeed = 99;
+        facts.processors = 7;
+        const auto planned = PlanList(options, facts);
+        if (row.refusal) {
+            ASSERT_TRUE(std::holds_alternative<std::string>(planned));
+            EXPECT_NE(std::get<std::string>(planned).find(row.refusal), std::string::npos)
+                << std::get<std::string>(planned);
+            continue;
+        }
+        ASSERT_TRUE(std::holds_alternative<ListPlans>(planned)) << std::get<std::string>(planned);
+        const ListPlans& plans = std::get<ListPlans>(planned);
+        EXPECT_EQ(plans.forTerminal.has_value(), row.terminalPlan);
+        for (const bool terminal : {false, true}) {
+            if (terminal && !row.terminalPlan) continue;
+            const PlanOrRefusal& each = plans.For(terminal);
+            if (!terminal && row.fileRefused) {
+                EXPECT_TRUE(std::holds_alternative<std::string>(each));
+                continue;
+            }
+            ASSERT_TRUE(std::holds_alternative<ListPlan>(each));
+            const ListPlan& plan = std::get<ListPlan>(each);
+            EXPECT_EQ(plan.first, row.first);
+            EXPECT_EQ(plan.count, row.count);
+            EXPECT_EQ(plan.seed, row.seed);
+            EXPECT_EQ(plan.uniqueKey.has_value(), row.unique);
+            EXPECT_EQ(plan.jobs, row.jobs);
+            EXPECT_EQ(plan.encoding, terminal ? Encoding::Utf8 : row.fileEncoding);
+            if (!terminal) {
+                EXPECT_EQ(plan.domain.has_value(), row.fileDomain != nullptr);
+                if (row.fileDomain) {
+                    EXPECT_EQ(*plan.domain, row.fileDomain);
+                }
+            }
+        }
+    }
+}

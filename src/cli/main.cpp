@@ -18,13 +18,12 @@
 #include <string>
 #include <vector>
 
-#include "accounts/account_format.h"
 #include "cli/account_list.h"
+#include "cli/list_plan.h"
 #include "cli/locale_text.h"
 #include "cli/messages.h"
 #include "cli/options.h"
 #include "cli/output.h"
-#include "cli/pattern_messages.h"
 #include "cli/progress.h"
 #include "cli/system.h"
 #include "cli/translation.h"
@@ -32,7 +31,6 @@
 #include "cli/verify.h"
 #include "export/signal_cleanup.h"
 #include "export/temporary_files.h"
-#include "text/cp936.h"
 #include "text/heap.h"
 
 namespace {
@@ -83,96 +81,6 @@ std::optional<std::string> ConvertedCharacterSet(const CliOptions& options, bool
     return LocaleCharacterSet();
 }
 
-// The encoding the lines are made in, and the accounts and the domain in it,
-// for output to a terminal or not; or why they cannot be written so.
-std::optional<std::string> PlanLines(const CliOptions& options, bool toTerminal, ListPlan& plan) {
-    plan.encoding = options.encoding.value_or(Encoding::Gbk);
-    if (!options.encoding && toTerminal) {
-        plan.encoding = EncodingOfCharacterSet(LocaleCharacterSet()).value_or(Encoding::Utf8);
-    }
-    auto shape = MakeShape(plan.pattern, plan.encoding);
-    if (const auto* unwritable = std::get_if<UnwritableCharacter>(&shape)) return DescribeUnwritable(*unwritable);
-    plan.shape = std::move(std::get<AccountShape>(shape));
-    plan.domain.reset();
-    if (!options.domain) return std::nullopt;
-    switch (plan.encoding) {
-    case Encoding::Utf8: plan.domain = *options.domain; break;
-    case Encoding::Gbk: {
-        const Text domain = *TextFromUtf8Strict(*options.domain);  // checked to be UTF-8 already
-        if (const auto bad = FindUnsavable(domain.view())) {
-            return Format(_("invalid domain for --domain: %s has no code in GBK; use --encoding utf-8"),
-                          DescribeCharacter(bad->codePoint).c_str());
-        }
-        plan.domain = std::string(domain.view());
-        break;
-    }
-    }
-    return std::nullopt;
-}
-
-// The accounts' shape: the pattern, or the three counts; or a refusal.
-std::optional<std::string> ChoosePattern(const CliOptions& options, Pattern& pattern) {
-    if (!options.pattern) {
-        if (options.letters == 0 && options.hanzi == 0 && options.digits == 0) return std::string(kBlankFormatMessage);
-        pattern = Pattern::FromCounts(options.letters, options.hanzi, options.digits);
-        return std::nullopt;
-    }
-    auto parsed = ParsePattern(*options.pattern);
-    if (const auto* problem = std::get_if<PatternProblem>(&parsed)) return DescribePatternProblem(*problem);
-    pattern = std::move(std::get<Pattern>(parsed));
-    // Two parts of varying length could spell one account two ways ("a?a?"
-    // gives "a" twice): a unique list takes one at most.
-    if (options.unique && pattern.VaryingElements() > 1) {
-        std::vector<std::size_t> at;
-        for (const PatternElement& element : pattern.elements) {
-            if (element.Varies()) at.push_back(element.position);
-        }
-        return Format(_("--unique: the pattern varies in length at characters %zu and %zu, so an account could be "
-                        "spelt two ways; a unique list takes one part of varying length at most"),
-                      at[0], at[1]);
-    }
-    return std::nullopt;
-}
-
-// The accounts of the list that the options describe, or a refusal.
-std::optional<std::string> SliceList(const CliOptions& options, ListPlan& plan) {
-    const std::uint64_t offset = options.offset.value_or(0);
-    const auto count = static_cast<std::uint64_t>(options.count);
-    // A list is numbered below 2^64, and a unique one below its capacity.
-    const UniqueOrder order(plan.shape, 0);
-    if (options.unique && !order.Numbered()) {
-        return std::string(
-            _("--unique: with a part of varying length, a pattern must have fewer than "
-              "18446744073709551616 accounts"));
-    }
-    const unsigned __int128 end = static_cast<unsigned __int128>(offset) + count;
-    const unsigned __int128 limit =
-        options.unique && order.Capacity() ? *order.Capacity() : static_cast<unsigned __int128>(1) << 64;
-    if (end > limit) {
-        const std::string what =
-            options.unique && order.Capacity()
-                ? Format(P_("this format has only %s different account", "this format has only %s different accounts",
-                            *order.Capacity() == 1 ? 1 : 2),
-                         std::to_string(*order.Capacity()).c_str())
-                : std::string(_("a list has at most 18446744073709551616 accounts"));
-        if (!offset) {
-            return Format(_("--unique: %s, fewer than the %s asked for"), what.c_str(), std::to_string(count).c_str());
-        }
-        return Format(_("--offset: %s, fewer than the %s skipped and the %s asked for"), what.c_str(),
-                      std::to_string(offset).c_str(), std::to_string(count).c_str());
-    }
-    plan.first = offset;
-    plan.count = count;
-    if (options.shard) {
-        // Near-equal parts: the first count % N parts have one account more.
-        const std::uint64_t parts = options.shard->parts, part = options.shard->index - 1;
-        const std::uint64_t base = count / parts, extra = count % parts;
-        plan.first = offset + part * base + (part < extra ? part : extra);
-        plan.count = base + (part < extra ? 1 : 0);
-    }
-    return std::nullopt;
-}
-
 // The arguments in UTF-8, converted from the character set the terminal
 // typed them in; nothing, after the complaint, when one is not text in it.
 std::optional<std::vector<std::string>> Utf8Arguments(int argc, char** argv) {
@@ -190,29 +98,14 @@ std::optional<std::vector<std::string>> Utf8Arguments(int argc, char** argv) {
     return arguments;
 }
 
-// Options that need another or cannot go with one: the refusal, or nothing.
-std::optional<std::string> RefusedCombination(const CliOptions& options) {
-    // Only a list with a seed is the same list in every run: the one that
-    // another run continues or shares.
-    if (!options.seed && options.offset)
-        return std::string(_("--offset needs --seed: a list without one cannot be continued"));
-    if (!options.seed && options.shard)
-        return std::string(_("--shard needs --seed: every part must come from the same list"));
-    if (options.verify && options.output) {
-        return std::string(_("--verify cannot go with --output: a list that is checked is not written"));
-    }
-    if (options.verify && !options.seed) {
-        return std::string(_("--verify needs --seed: a list without one is never made the same twice"));
-    }
-    return std::nullopt;
-}
-
 // Writes the planned list to the file the options name, or standard output.
-int WriteOut(const CliOptions& options, const std::optional<std::string>& fileName, ListPlan& plan) {
+int WriteOut(const CliOptions& options, const std::optional<std::string>& fileName, const ListPlans& plans) {
     Output out(fileName, options.output.value_or(std::string()));
     if (const int error = out.Open()) return Fail(out.Describe(error), kCannotWrite);
     const bool toTerminal = out.IsTerminal();
-    if (const auto refusal = PlanLines(options, toTerminal, plan)) return Fail(*refusal, kBadUse);
+    const PlanOrRefusal& planned = plans.For(toTerminal);
+    if (const auto* refusal = std::get_if<std::string>(&planned)) return Fail(*refusal, kBadUse);
+    const ListPlan& plan = std::get<ListPlan>(planned);
     if (const auto set = ConvertedCharacterSet(options, toTerminal)) out.ConvertTo(*set);
     if (!options.seed && !options.quiet) {
         // The seed the tool chose, so that the list can be made again.
@@ -243,32 +136,25 @@ int Run(int argc, char** argv) {
     case ParseOutcome::BadUse: return kBadUse;
     case ParseOutcome::Run: break;
     }
-    ListPlan plan;
-    if (const auto refusal = ChoosePattern(options, plan.pattern)) return Fail(*refusal, kBadUse);
-
-    // A terminal shows characters in its own set; a file or a pipe gets code
-    // page 936, as the window exports it. What the output is, is known once
-    // it is open; until then a named character device may be a terminal.
+    // What the output is, is known once it is open; until then a named
+    // character device may be a terminal.
     std::optional<std::string> fileName;
     if (options.output) fileName = FileNameFromUtf8(*options.output);
-    const bool mayBeTerminal = fileName ? IsCharacterDevice(*fileName) : IsTerminal(1);
-    // A domain refused whatever the output turns out to be is refused before
-    // anything is opened.
-    if (const auto refusal = PlanLines(options, false, plan)) {
-        if (!mayBeTerminal || PlanLines(options, true, plan)) return Fail(*refusal, kBadUse);
-    }
-    if (const auto refusal = RefusedCombination(options)) return Fail(*refusal, kBadUse);
-    if (const auto refusal = SliceList(options, plan)) return Fail(*refusal, kBadUse);
-    plan.seed = options.seed ? *options.seed : ChosenSeed();
-    if (options.unique) plan.uniqueKey = UniqueOrder::KeyFromSeed(plan.seed);
-    plan.jobs = options.jobs.value_or(ProcessorCount());
+    RunFacts facts;
+    facts.mayBeTerminal = fileName ? IsCharacterDevice(*fileName) : IsTerminal(1);
+    facts.terminalEncoding = EncodingOfCharacterSet(LocaleCharacterSet());
+    facts.chosenSeed = ChosenSeed();
+    facts.processors = ProcessorCount();
+    const auto planned = PlanList(options, facts);
+    if (const auto* refusal = std::get_if<std::string>(&planned)) return Fail(*refusal, kBadUse);
+    const ListPlans& plans = std::get<ListPlans>(planned);
     if (options.verify) {
         // The list as a file gets it, against the file read back.
-        if (const auto refusal = PlanLines(options, false, plan)) return Fail(*refusal, kBadUse);
-        const int status = VerifyList(options, plan);
+        if (const auto* refusal = std::get_if<std::string>(&plans.forFile)) return Fail(*refusal, kBadUse);
+        const int status = VerifyList(options, std::get<ListPlan>(plans.forFile));
         return status == kDone ? FinishStandardOutput() : status;
     }
-    return WriteOut(options, fileName, plan);
+    return WriteOut(options, fileName, plans);
 }
 
 }  // namespace
