@@ -40,8 +40,8 @@ std::int32_t RandomInRange(std::int32_t lo, std::int32_t hi) {
     const std::int32_t a = lo < hi ? lo : hi;
     const std::int32_t b = lo < hi ? hi : lo;
     if (a == b) return a;
-    const std::int32_t span = b - a;  // 1 .. 2147483647
-    const std::int32_t divisor = span == 2147483647 ? span : span + 1;
+    const std::int32_t span = b - a;  // 1 .. the largest int32
+    const std::int32_t divisor = span == std::numeric_limits<std::int32_t>::max() ? span : span + 1;
     return a + NextRandom() % divisor;
 }
 

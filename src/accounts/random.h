@@ -7,6 +7,7 @@
 // readings always yields the same draws. It is not for security.
 
 #include <cstdint>
+#include <limits>
 
 // While it lives, every seeding reads `tick` instead of the clock: for
 // reproducible runs and tests. When it ends, the clock reads what it did
@@ -67,12 +68,13 @@ inline int NextRandom() { return NextRandom(random_detail::g_state); }
 // Between the two bounds, both included. A negative bound counts as 0 and
 // swapped bounds are put in order; equal bounds give that value without a
 // draw. A range wider than 32768 values only ever yields its lowest 32768.
-std::int32_t RandomInRange(std::int32_t lo = 0, std::int32_t hi = 2147483647);
+std::int32_t RandomInRange(std::int32_t lo = 0, std::int32_t hi = std::numeric_limits<std::int32_t>::max());
 
 // RandomInRange(lo, hi) for bounds known when building, positive, in order and
 // distinct: the same draw, with a divisor the compiler knows.
 template <std::int32_t lo, std::int32_t hi>
 inline std::int32_t RandomInFixedRange(RandomState& state = random_detail::g_state) {
-    static_assert(0 <= lo && lo < hi && hi - lo < 2147483647, "bounds that RandomInRange takes as they are");
+    static_assert(0 <= lo && lo < hi && hi - lo < std::numeric_limits<std::int32_t>::max(),
+                  "bounds that RandomInRange takes as they are");
     return lo + NextRandom(state) % (hi - lo + 1);
 }

@@ -310,7 +310,7 @@ std::optional<std::uint64_t> ParseWholeNumber(std::string_view utf8, std::uint64
 }
 
 std::optional<std::int32_t> ParseCount(std::string_view utf8) {
-    const std::optional<std::uint64_t> value = ParseWholeNumber(utf8, 2147483647);
+    const std::optional<std::uint64_t> value = ParseWholeNumber(utf8, kLargestCount);
     if (!value) return std::nullopt;
     return static_cast<std::int32_t>(*value);
 }

@@ -59,7 +59,7 @@ void PrintVersion();
 // A whole number from 0 to `largest` in ASCII or full-width digits, blanks
 // (ASCII or the ideographic space) allowed around it; nothing else.
 std::optional<std::uint64_t> ParseWholeNumber(std::string_view utf8, std::uint64_t largest);
-// The same, from 0 to 2147483647.
+// The same, from 0 to kLargestCount.
 std::optional<std::int32_t> ParseCount(std::string_view utf8);
 // "I/N", two whole numbers with 1 <= I <= N.
 std::optional<Shard> ParseShard(std::string_view utf8);

@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr std::uint32_t kMostCount = 2147483647;
-
 // What a pattern cannot hold: a control character or a line break.
 bool IsControl(char32_t c) { return IsControlCharacter(c) || IsLineBreak(c); }
 // What stands for itself only after a backslash.
@@ -153,7 +151,7 @@ std::optional<PatternProblem> Parser::Quantifier() {
         for (const char32_t c : digits) {
             if (c < U'0' || c > U'9') return std::nullopt;
             value = value * 10 + (c - U'0');
-            if (value > kMostCount) return std::nullopt;
+            if (value > static_cast<std::uint64_t>(kLargestCount)) return std::nullopt;
         }
         return static_cast<std::uint32_t>(value);
     };

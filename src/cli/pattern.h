@@ -11,7 +11,7 @@
 //   \h          one Chinese character of the 1849 the window draws from, in
 //               the order of their two bytes, drawn as the window draws them
 //   {n} {m,n} ? how many times the character or class before comes: n, m to
-//               n (at most 2147483647), or none or one
+//               n (at most kLargestCount), or none or one
 //
 // Groups, alternation and the other characters a regular expression gives a
 // meaning to ( ( ) | * + . ^ $ ) are refused rather than taken as themselves,
@@ -26,6 +26,8 @@
 #include <utility>
 #include <variant>
 #include <vector>
+
+#include "text/number.h"
 
 // The characters a class element is drawn from, numbered from 0. Copies
 // share one table: a class written many times costs its memory once.
@@ -89,7 +91,7 @@ struct Pattern {
 };
 
 // The most characters an account may have: what the three counts allow.
-inline constexpr std::uint64_t kMostAccountCharacters = 3ull * 2147483647ull;
+inline constexpr std::uint64_t kMostAccountCharacters = 3ull * kLargestCount;
 
 enum class PatternError {
     Empty,
@@ -103,7 +105,7 @@ enum class PatternError {
     ReversedRange,
     RangeWithClass,  // a range from or to \d or \h
     UnclosedCount,
-    BadCount,  // not n or m,n of whole numbers up to 2147483647
+    BadCount,  // not n or m,n of whole numbers up to kLargestCount
     ReversedCount,
     NothingToRepeat,  // a quantifier at the start, or after another
     TooLong,          // more characters than kMostAccountCharacters

@@ -44,7 +44,10 @@ std::string DescribePatternProblem(const PatternProblem& problem) {
               "first or last in the class");
         break;
     case PatternError::UnclosedCount: what = _("the count that starts here has no }"); break;
-    case PatternError::BadCount: what = _("a count is {n} or {m,n}, of whole numbers from 0 to 2147483647"); break;
+    case PatternError::BadCount:
+        what =
+            Format(_("a count is {n} or {m,n}, of whole numbers from 0 to %s"), std::to_string(kLargestCount).c_str());
+        break;
     case PatternError::ReversedCount: what = _("the count that starts here is {m,n} with m more than n"); break;
     case PatternError::NothingToRepeat:
         what = _("a count ({n}, {m,n} or ?) comes once, right after a character or a class");

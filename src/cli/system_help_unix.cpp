@@ -3,7 +3,9 @@
 
 #include "cli/system_help.h"
 
+#include "cli/messages.h"
 #include "cli/translation.h"
+#include "text/number.h"
 
 std::string OutputOptionsHelp() {
     return _(
@@ -27,12 +29,12 @@ std::string OutputOptionsHelp() {
 }
 
 std::string NumbersAndCharacterSetHelp() {
-    return _(
-        "Counts, seeds, offsets and shards are whole numbers in ASCII or full-width\n"
-        "digits; blanks around them are allowed. Counts go from 0 to 2147483647. A\n"
-        "format of three zero counts is refused. Arguments are read, and messages\n"
-        "written, in the locale's character set (UTF-8 in the C locale).\n"
-        "\n");
+    return Format(_("Counts, seeds, offsets and shards are whole numbers in ASCII or full-width\n"
+                    "digits; blanks around them are allowed. Counts go from 0 to %s. A\n"
+                    "format of three zero counts is refused. Arguments are read, and messages\n"
+                    "written, in the locale's character set (UTF-8 in the C locale).\n"
+                    "\n"),
+                  std::to_string(kLargestCount).c_str());
 }
 
 std::string ProgressAndExitHelp() {

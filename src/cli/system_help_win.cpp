@@ -3,7 +3,9 @@
 
 #include "cli/system_help.h"
 
+#include "cli/messages.h"
 #include "cli/translation.h"
+#include "text/number.h"
 
 std::string OutputOptionsHelp() {
     return _(
@@ -25,14 +27,14 @@ std::string OutputOptionsHelp() {
 }
 
 std::string NumbersAndCharacterSetHelp() {
-    return _(
-        "Counts, seeds, offsets and shards are whole numbers in ASCII or full-width\n"
-        "digits; blanks around them are allowed. Counts go from 0 to 2147483647. A\n"
-        "format of three zero counts is refused. Arguments are read as Windows\n"
-        "passes them, in Unicode. Messages reach a console in Unicode, and a file or\n"
-        "a pipe in the console's code page (without a console, the system's ANSI\n"
-        "code page: 936 on Chinese Windows), their lines ended by CR LF.\n"
-        "\n");
+    return Format(_("Counts, seeds, offsets and shards are whole numbers in ASCII or full-width\n"
+                    "digits; blanks around them are allowed. Counts go from 0 to %s. A\n"
+                    "format of three zero counts is refused. Arguments are read as Windows\n"
+                    "passes them, in Unicode. Messages reach a console in Unicode, and a file or\n"
+                    "a pipe in the console's code page (without a console, the system's ANSI\n"
+                    "code page: 936 on Chinese Windows), their lines ended by CR LF.\n"
+                    "\n"),
+                  std::to_string(kLargestCount).c_str());
 }
 
 std::string ProgressAndExitHelp() {

@@ -17,3 +17,7 @@
 Text FoldFullWidth(const Text& text);
 
 std::int32_t TextToInt(const Text& text);
+
+// The largest count anywhere in the program: of a box (the most TextToInt
+// gives), of the tool's options, of a pattern's repeats.
+inline constexpr std::int32_t kLargestCount = 2147483647;
