@@ -14,7 +14,7 @@ source "$(dirname "$0")/checks.sh"
 
 # --- The catalogue against the sources.
 xgettext --from-code=UTF-8 --language=C++ -k_ -kN_ -kP_:1,2 -o "$work/messages.pot" \
-    "$source_folder"/src/cli/*.cpp
+    "$source_folder"/src/cli/*.cpp "$source_folder"/src/export/write_failure.cpp
 check "every message of the sources has its Chinese translation (msgcmp)" \
     msgcmp "$source_folder/po/zh_CN.po" "$work/messages.pot"
 statistics=$(msgfmt --check --statistics -o /dev/null "$source_folder/po/zh_CN.po" 2>&1)

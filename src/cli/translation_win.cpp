@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "export/write_failure.h"
 #include "windows/wide_text.h"
 
 namespace {
@@ -134,29 +135,6 @@ const char* TranslatePlural(const char* one, const char* many, unsigned long lon
 }
 
 std::string Reason(int error) {
-    const char* reason = nullptr;
-    switch (error) {
-    case ENOENT: reason = N_("No such file or directory"); break;
-    case ENOTDIR: reason = N_("Not a directory"); break;
-    case EISDIR: reason = N_("Is a directory"); break;
-    case EACCES:
-    case EPERM: reason = N_("Access is denied"); break;
-    case EBUSY: reason = N_("The file is being used by another process"); break;
-    case EEXIST: reason = N_("File exists"); break;
-    case ENOSPC: reason = N_("There is not enough space on the disk"); break;
-    case EFBIG: reason = N_("File too large"); break;
-    case EROFS: reason = N_("The media is write protected"); break;
-    case ENAMETOOLONG: reason = N_("File name too long"); break;
-    case EINVAL: reason = N_("The file name is not valid"); break;
-    case EPIPE: reason = N_("The pipe has been ended"); break;
-    case ENXIO: reason = N_("No such device or address"); break;
-    case ECANCELED: reason = N_("Operation canceled"); break;
-    case ENOMEM: reason = N_("Not enough memory"); break;
-    case EMFILE: reason = N_("Too many open files"); break;
-    case EBADF: reason = N_("The handle is invalid"); break;
-    case EILSEQ: reason = N_("Invalid or incomplete multibyte or wide character"); break;
-    case EIO: reason = N_("Input/output error"); break;
-    default: return std::strerror(error);
-    }
-    return Translate(reason);
+    const FailureWords* words = WordsForFailure(error);
+    return words && words->tool ? Translate(words->tool) : std::strerror(error);
 }
