@@ -1,36 +1,21 @@
 #include "text/heap.h"
 
-#include <cstdio>
 #include <cstdlib>
-
-#include "text/program_name.h"
 
 namespace {
 
-[[noreturn]] void ReportToStandardError(std::size_t requested) {
-    WriteOutOfMemoryReport(ProgramShortName(), requested);
-    std::_Exit(255);
-}
+[[noreturn]] void Abort(std::size_t) { std::abort(); }
 
-OutOfMemoryHandler g_handler = &ReportToStandardError;
+OutOfMemoryHandler g_handler = &Abort;
 
 }  // namespace
 
-void WriteOutOfMemoryReport(const char* program, std::size_t requested) {
-    if (requested) {
-        std::fprintf(stderr, "%s: out of memory (%zu bytes requested)\n", program, requested);
-    } else {
-        std::fprintf(stderr, "%s: out of memory\n", program);
-    }
-    std::fflush(stderr);
-}
-
-void SetOutOfMemoryHandler(OutOfMemoryHandler handler) { g_handler = handler ? handler : &ReportToStandardError; }
+void SetOutOfMemoryHandler(OutOfMemoryHandler handler) { g_handler = handler ? handler : &Abort; }
 
 void ReportOutOfMemory(std::size_t requested) {
     g_handler(requested);
     // A handler must not return; if one does, end here all the same.
-    ReportToStandardError(requested);
+    Abort(requested);
 }
 
 void* AllocateBlock(std::size_t size) {

@@ -3,9 +3,9 @@
 //
 // AllocateBlock never returns null: when memory is exhausted it calls the
 // out-of-memory handler with the number of bytes asked for, and that handler
-// does not return. The window sets a handler that shows the fatal error box;
-// without one the report goes to standard error and the process ends with
-// status 255.
+// does not return. Each program sets its own (the window shows the fatal
+// error box; the tool reports in the user's language); without one, as in a
+// test of the library alone, the process aborts.
 
 #include <cstddef>
 
@@ -17,7 +17,3 @@ void ReleaseBlock(void* block);  // null is ignored
 
 void SetOutOfMemoryHandler(OutOfMemoryHandler handler);
 [[noreturn]] void ReportOutOfMemory(std::size_t requested);
-
-// "PROGRAM: out of memory (N bytes requested)" on standard error, or without
-// the size for 0: the report of a program without a window.
-void WriteOutOfMemoryReport(const char* program, std::size_t requested);
