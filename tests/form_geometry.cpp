@@ -9,7 +9,7 @@
 int main() {
     for (const ControlDescription& control : MainWindowForm().controls) {
         if (!control.visible) continue;
-        std::printf("%.*s %d %d\n", static_cast<int>(control.name.size()), control.name.data(),
+        std::printf("%.*s %d %d\n", static_cast<int>(control.name.text.size()), control.name.text.data(),
                     control.left + control.width / 2, control.top + control.height / 2);
     }
     return 0;

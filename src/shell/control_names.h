@@ -5,27 +5,31 @@
 // a control is renamed in one place. The identifier is the name itself
 // (`编辑框1` is the control "编辑框1"), and a name carries its kind, so that
 // reading the text of a label or the checked state of a button does not
-// compile. A name that the form does not hold is a fault of the program: the
-// control access stops the program with a message (shell/controls.h), it never
-// reads as a closed window.
+// compile, and the form's row of a control takes its kind from its name. A name that the form does not hold is a fault
+// of the program: the control access stops the program with a message (shell/controls.h), it never reads as a closed
+// window.
 
 #include <string_view>
 
-struct EditBoxName {
+enum class ControlKind { Label, FileDialog, Button, EditBox, CheckBox };
+
+// A control's name with its kind, as the form's table holds it.
+struct ControlName {
+    ControlKind kind;
     std::string_view text;
 };
-struct LabelName {
+
+// The name of a control of one kind.
+template <ControlKind Kind>
+struct NameOfKind {
     std::string_view text;
+    constexpr operator ControlName() const { return {Kind, text}; }
 };
-struct ButtonName {
-    std::string_view text;
-};
-struct CheckBoxName {
-    std::string_view text;
-};
-struct FileDialogName {
-    std::string_view text;
-};
+using EditBoxName = NameOfKind<ControlKind::EditBox>;
+using LabelName = NameOfKind<ControlKind::Label>;
+using ButtonName = NameOfKind<ControlKind::Button>;
+using CheckBoxName = NameOfKind<ControlKind::CheckBox>;
+using FileDialogName = NameOfKind<ControlKind::FileDialog>;
 
 #define ACCOUNT_GENERATOR_CONTROL(Kind, name) \
     inline constexpr Kind name { #name }

@@ -34,7 +34,7 @@ const char* KindName(ControlKind kind) {
 MainWindow::Control* Find(std::string_view name, ControlKind kind) {
     const FormDescription& form = MainWindowForm();
     const int index = FindControl(form, name);
-    if (index < 0 || form.controls[static_cast<std::size_t>(index)].kind != kind) NoSuchControl(name, kind);
+    if (index < 0 || form.controls[static_cast<std::size_t>(index)].name.kind != kind) NoSuchControl(name, kind);
     MainWindow* window = CurrentMainWindow();
     return window ? window->Find(index) : nullptr;
 }

@@ -21,23 +21,23 @@ constexpr FileDialogDescription kExportDialog{
 constexpr FormDescription kMainWindow{
     {"账号生成器  作者：开发组", 364, 306, true},
     {{
-        // kind                   name             left  top  width height  visible disabled tabStop text          onClick             edit                      label        dialog          accessible name  labelled by
-        {ControlKind::Label,      标签6.text,       -8, 248,  376,  32,    true,   false,   false,  "",            nullptr,            kNone,                    kStatusLine, nullptr,        nullptr,        {}},
-        {ControlKind::FileDialog, 导出对话框.text,   72, 104,   40,  32,    false,  false,   false,  "",            nullptr,            kNone,                    kNoLabel,    &kExportDialog, nullptr,        {}},
-        {ControlKind::Button,     按钮2.text,      176, 208,  168,  32,    true,   false,   true,   "导出数据",     "ExportAccounts",   kNone,                    kNoLabel,    nullptr,        nullptr,        {}},
-        {ControlKind::Button,     按钮1.text,      176, 168,  168,  32,    true,   false,   true,   "生成账号",     "GenerateAccounts", kNone,                    kNoLabel,    nullptr,        nullptr,        {}},
-        {ControlKind::EditBox,    编辑框6.text,    248,  96,   72,  24,    true,   false,   true,   "163.com",     nullptr,            EditStyle::SingleLeft,    kNoLabel,    nullptr,        "邮箱域名",     选择框1.text},
-        {ControlKind::CheckBox,   选择框1.text,    176,  96,   72,  24,    true,   false,   true,   "生成邮箱",     nullptr,            kNone,                    kNoLabel,    nullptr,        nullptr,        {}},
-        {ControlKind::Label,      标签1.text,      264,  32,   40,  24,    true,   false,   false,  "汉字 +",      nullptr,            kNone,                    kPlain,      nullptr,        nullptr,        {}},
-        {ControlKind::EditBox,    编辑框2.text,    176,  32,   24,  24,    true,   false,   true,   "",            nullptr,            EditStyle::SingleCentred, kNoLabel,    nullptr,        "字母数量",     标签2.text},
-        {ControlKind::EditBox,    编辑框5.text,    232,  64,   48,  24,    true,   false,   true,   "100",         nullptr,            EditStyle::SingleCentred, kNoLabel,    nullptr,        "生成数量",     标签5.text},
-        {ControlKind::Label,      标签5.text,      176,  64,   56,  24,    true,   false,   false,  "生成数量：",   nullptr,            kNone,                    kPlain,      nullptr,        nullptr,        {}},
-        {ControlKind::EditBox,    编辑框4.text,    304,  32,   24,  24,    true,   false,   true,   "5",           nullptr,            EditStyle::SingleCentred, kNoLabel,    nullptr,        "数字数量",     标签2.text},
-        {ControlKind::Label,      标签4.text,      328,  32,   24,  24,    true,   false,   false,  "数字",         nullptr,            kNone,                    kPlain,      nullptr,        nullptr,        {}},
-        {ControlKind::Label,      标签3.text,      200,  32,   40,  24,    true,   false,   false,  "字母 +",      nullptr,            kNone,                    kPlain,      nullptr,        nullptr,        {}},
-        {ControlKind::EditBox,    编辑框3.text,    240,  32,   24,  24,    true,   false,   true,   "3",           nullptr,            EditStyle::SingleCentred, kNoLabel,    nullptr,        "汉字数量",     标签2.text},
-        {ControlKind::Label,      标签2.text,      176,   8,   56,  24,    true,   false,   false,  "账号格式：",   nullptr,            kNone,                    kPlain,      nullptr,        nullptr,        {}},
-        {ControlKind::EditBox,    编辑框1.text,      8,   8,  160, 232,    true,   false,   true,   "",            nullptr,            EditStyle::MultiLine,     kNoLabel,    nullptr,        "账号列表",     {}},
+        // name         left  top  width height  visible disabled tabStop text          onClick             edit                      label        dialog          accessible name  labelled by
+        {标签6,       -8, 248,  376,  32,    true,   false,   false,  "",            nullptr,            kNone,                    kStatusLine, nullptr,        nullptr,        {}},
+        {导出对话框,  72, 104,   40,  32,    false,  false,   false,  "",            nullptr,            kNone,                    kNoLabel,    &kExportDialog, nullptr,        {}},
+        {按钮2,      176, 208,  168,  32,    true,   false,   true,   "导出数据",     "ExportAccounts",   kNone,                    kNoLabel,    nullptr,        nullptr,        {}},
+        {按钮1,      176, 168,  168,  32,    true,   false,   true,   "生成账号",     "GenerateAccounts", kNone,                    kNoLabel,    nullptr,        nullptr,        {}},
+        {编辑框6,    248,  96,   72,  24,    true,   false,   true,   "163.com",     nullptr,            EditStyle::SingleLeft,    kNoLabel,    nullptr,        "邮箱域名",     选择框1.text},
+        {选择框1,    176,  96,   72,  24,    true,   false,   true,   "生成邮箱",     nullptr,            kNone,                    kNoLabel,    nullptr,        nullptr,        {}},
+        {标签1,      264,  32,   40,  24,    true,   false,   false,  "汉字 +",      nullptr,            kNone,                    kPlain,      nullptr,        nullptr,        {}},
+        {编辑框2,    176,  32,   24,  24,    true,   false,   true,   "",            nullptr,            EditStyle::SingleCentred, kNoLabel,    nullptr,        "字母数量",     标签2.text},
+        {编辑框5,    232,  64,   48,  24,    true,   false,   true,   "100",         nullptr,            EditStyle::SingleCentred, kNoLabel,    nullptr,        "生成数量",     标签5.text},
+        {标签5,      176,  64,   56,  24,    true,   false,   false,  "生成数量：",   nullptr,            kNone,                    kPlain,      nullptr,        nullptr,        {}},
+        {编辑框4,    304,  32,   24,  24,    true,   false,   true,   "5",           nullptr,            EditStyle::SingleCentred, kNoLabel,    nullptr,        "数字数量",     标签2.text},
+        {标签4,      328,  32,   24,  24,    true,   false,   false,  "数字",         nullptr,            kNone,                    kPlain,      nullptr,        nullptr,        {}},
+        {标签3,      200,  32,   40,  24,    true,   false,   false,  "字母 +",      nullptr,            kNone,                    kPlain,      nullptr,        nullptr,        {}},
+        {编辑框3,    240,  32,   24,  24,    true,   false,   true,   "3",           nullptr,            EditStyle::SingleCentred, kNoLabel,    nullptr,        "汉字数量",     标签2.text},
+        {标签2,      176,   8,   56,  24,    true,   false,   false,  "账号格式：",   nullptr,            kNone,                    kPlain,      nullptr,        nullptr,        {}},
+        {编辑框1,      8,   8,  160, 232,    true,   false,   true,   "",            nullptr,            EditStyle::MultiLine,     kNoLabel,    nullptr,        "账号列表",     {}},
     }},
 };
 // clang-format on
@@ -46,7 +46,7 @@ constexpr FormDescription kMainWindow{
 // its place: every row must name its control.
 constexpr bool EveryRowNamed(const FormDescription& form) {
     for (const ControlDescription& control : form.controls) {
-        if (control.name.empty()) return false;
+        if (control.name.text.empty()) return false;
     }
     return true;
 }
@@ -57,7 +57,7 @@ constexpr bool EveryLabelInTheForm(const FormDescription& form) {
     for (const ControlDescription& control : form.controls) {
         if (control.labelledBy.empty()) continue;
         bool found = false;
-        for (const ControlDescription& label : form.controls) found = found || label.name == control.labelledBy;
+        for (const ControlDescription& label : form.controls) found = found || label.name.text == control.labelledBy;
         if (!found) return false;
     }
     return true;
@@ -72,10 +72,10 @@ int FindControl(const FormDescription& form, std::string_view name) {
     // The program names a control by the very constant that the table holds:
     // the same address is found first, and costs no comparison of text.
     for (std::size_t i = 0; i < form.controls.size(); ++i) {
-        if (form.controls[i].name.data() == name.data()) return static_cast<int>(i);
+        if (form.controls[i].name.text.data() == name.data()) return static_cast<int>(i);
     }
     for (std::size_t i = 0; i < form.controls.size(); ++i) {
-        if (form.controls[i].name == name) return static_cast<int>(i);
+        if (form.controls[i].name.text == name) return static_cast<int>(i);
     }
     return -1;
 }

@@ -10,7 +10,7 @@
 #include <array>
 #include <string_view>
 
-enum class ControlKind { Label, FileDialog, Button, EditBox, CheckBox };
+#include "shell/control_names.h"
 
 enum class LabelStyle {
     NotALabel,
@@ -40,8 +40,7 @@ struct FileDialogDescription {
 };
 
 struct ControlDescription {
-    ControlKind kind;
-    std::string_view name;
+    ControlName name;                 // and its kind
     int left, top, width, height;     // in the window's client area
     bool visible, disabled, tabStop;  // tabStop: in the Tab ring (see above)
     const char* text;                 // initial text or caption, UTF-8

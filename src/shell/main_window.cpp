@@ -82,7 +82,7 @@ MainWindow::MainWindow(const FormDescription& form, const std::vector<HandlerBin
     for (auto control = form.controls.rbegin(); control != form.controls.rend(); ++control) {
         QWidget* widget = CreateControl(*control, handlers);
         controls_[static_cast<std::size_t>(&*control - form.controls.data())] =
-            Control{control->kind, widget, DialogSettings(control->dialog)};
+            Control{control->name.kind, widget, DialogSettings(control->dialog)};
         if (!widget) continue;
         widget->hide();
         if (control->visible) toShow.push_back(widget);
@@ -105,7 +105,7 @@ MainWindow::MainWindow(const FormDescription& form, const std::vector<HandlerBin
 
 QWidget* MainWindow::CreateControl(const ControlDescription& control, const std::vector<HandlerBinding>& handlers) {
     QWidget* widget = nullptr;
-    switch (control.kind) {
+    switch (control.name.kind) {
     case ControlKind::FileDialog: return nullptr;
     case ControlKind::Label: {
         auto* label = new Label(this, frameClock_, control.label);
@@ -138,7 +138,7 @@ QWidget* MainWindow::CreateControl(const ControlDescription& control, const std:
         }
         break;
     }
-    widget->setObjectName(FromUtf8(control.name));
+    widget->setObjectName(FromUtf8(control.name.text));
     if (control.accessibleName) widget->setAccessibleName(FromUtf8(control.accessibleName));
     widget->setGeometry(control.left, control.top, control.width, control.height);
     widget->setEnabled(!control.disabled);
