@@ -35,9 +35,10 @@ FormatVerdict CheckFormat(const CountReader& read) {
 }
 
 Text AccountLine(const Text& account, const Text* domain) {
-    TextBuilder line(account.size() + (domain ? domain->size() + 1 : 0) + 2);
-    line.Append(account.view());
     const std::string_view domainBytes = domain ? domain->view() : std::string_view();
-    AppendLineEnd(line, domain ? &domainBytes : nullptr);
+    const std::string_view* end = domain ? &domainBytes : nullptr;
+    TextBuilder line(account.size() + LineEndBytes(end));
+    line.Append(account.view());
+    AppendLineEnd(line, end);
     return line.Finish();
 }
