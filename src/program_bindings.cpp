@@ -5,7 +5,7 @@
 #include "export/export_accounts.h"
 #include "export/signal_cleanup.h"
 #include "export/temporary_files.h"
-#include "shell/fatal_cleanup.h"
+#include "shell/fatal_stop.h"
 #include "shell/pump.h"
 
 const std::vector<HandlerBinding>& ProgramHandlers() {

@@ -13,7 +13,7 @@
 #include "export/export_accounts.h"
 #include "gui_support.h"
 #include "program_bindings.h"
-#include "shell/handler_nesting.h"
+#include "shell/dispatch.h"
 #include "shell/label.h"
 #include "shell/multi_line_box.h"
 #include "shell/pump.h"

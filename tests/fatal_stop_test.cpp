@@ -32,7 +32,7 @@
 #include "shell/app.h"
 #include "shell/controls.h"
 #include "shell/event_loop.h"
-#include "shell/handler_nesting.h"
+#include "shell/dispatch.h"
 #include "shell/memory.h"
 #include "shell/message.h"
 #include "text/cp936.h"

@@ -14,7 +14,7 @@
 #include <QtTest>
 
 #include "gui_support.h"
-#include "shell/dispatch_lock.h"
+#include "shell/dispatch.h"
 #include "shell/label.h"
 #include "shell/line_box.h"
 #include "shell/message.h"

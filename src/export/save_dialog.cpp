@@ -8,10 +8,10 @@
 #include <QStandardPaths>
 
 #include "export/file_kind_icons.h"
+#include "export/home_folder.h"
 #include "shell/controls.h"
-#include "shell/home_folder.h"
+#include "shell/process_start.h"
 #include "shell/qt_text.h"
-#include "shell/start_folder.h"
 
 namespace {
 
@@ -49,7 +49,7 @@ bool Usable(const QString& folder) { return !folder.isEmpty() && QFileInfo(folde
 
 // Where the first save dialog opens: the documents folder of the user's home,
 // or the home itself; without a usable HOME, the home of record
-// (shell/home_folder.h); failing that, the folder the program was started from (the
+// (export/home_folder.h); failing that, the folder the program was started from (the
 // program's own folder, once installed, is no place for a user's file).
 QString StartingFolder() {
     const QString home = QFile::decodeName(qgetenv("HOME"));

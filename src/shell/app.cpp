@@ -9,12 +9,11 @@
 #include <string>
 
 #include "shell/event_loop.h"
-#include "shell/failed_allocations.h"
+#include "shell/fatal_stop.h"
 #include "shell/icon.h"
 #include "shell/memory.h"
 #include "shell/message.h"
 #include "shell/process_start.h"
-#include "shell/start_folder.h"
 #include "shell/translations.h"
 #include "text/cp936.h"
 

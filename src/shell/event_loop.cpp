@@ -4,8 +4,7 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 
-#include "shell/dispatch_lock.h"
-#include "shell/handler_nesting.h"
+#include "shell/dispatch.h"
 #include "shell/main_window.h"
 #include "shell/message.h"
 #include "text/cp936.h"

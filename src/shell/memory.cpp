@@ -6,8 +6,7 @@
 #include <exception>
 #include <string>
 
-#include "shell/failed_allocations.h"
-#include "shell/fatal_cleanup.h"
+#include "shell/fatal_stop.h"
 #include "shell/memory_system.h"
 #include "shell/message.h"
 #include "text/cp936.h"

@@ -6,12 +6,12 @@
 //
 // The program's own values stop it at once (text/heap.h). An allocation by
 // `new` that fails, in the program or in the toolkit, records the size it
-// asked for (shell/failed_allocations.h) and throws std::bad_alloc; the toolkit's event dispatch and the
+// asked for (shell/fatal_stop.h) and throws std::bad_alloc; the toolkit's event dispatch and the
 // program's top level catch it and stop with that size. Should the exception
 // meet code that cannot pass it on, the report goes to standard error and the
 // process ends with status 255 there and then, never by a signal. Each of
 // these endings, and a crash that is not for lack of memory, runs the fatal
-// clean-up first (shell/fatal_cleanup.h).
+// clean-up first (shell/fatal_stop.h).
 
 #include <cstddef>
 

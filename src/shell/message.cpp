@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "shell/dispatch_lock.h"
-#include "shell/fatal_cleanup.h"
+#include "shell/dispatch.h"
+#include "shell/fatal_stop.h"
 #include "shell/qt_text.h"
 #include "text/cp936.h"
 

@@ -19,5 +19,5 @@ void WriteRuntimeErrorLine(const std::string& utf8);
 // For what the program cannot continue from: the message goes to standard
 // error and into an error box, and when the box is dismissed the process ends
 // with status 255 (-1). No handler runs from the moment it is called, and the
-// fatal clean-up (shell/fatal_cleanup.h) runs at once.
+// fatal clean-up (shell/fatal_stop.h) runs at once.
 [[noreturn]] void StopWithRuntimeError(const Text& message);

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "shell/coarse_clock.h"
-#include "shell/dispatch_lock.h"
+#include "shell/dispatch.h"
 #include "shell/event_loop.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "shell/home_folder.h"
+#include "export/home_folder.h"
 
 #include <windows.h>
 

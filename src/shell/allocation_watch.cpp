@@ -1,29 +1,11 @@
-#include "shell/failed_allocations.h"
+// Every allocation by new, on every system, tells the fatal stop of its
+// outcome (shell/fatal_stop.h); the C allocation functions do on Linux
+// (allocation_watch_unix.cpp). Windows' C library cannot be stood in for.
 
-#include <atomic>
 #include <cstdlib>
 #include <new>
 
-namespace {
-
-std::atomic<std::size_t> g_lastFailedRequest{0};
-std::atomic<bool> g_failureOutstanding{false};
-
-}  // namespace
-
-void NoteFailedRequest(std::size_t size) {
-    g_lastFailedRequest.store(size ? size : 1, std::memory_order_relaxed);
-    g_failureOutstanding.store(true, std::memory_order_relaxed);
-}
-
-void NoteGranted() {
-    if (g_failureOutstanding.load(std::memory_order_relaxed))
-        g_failureOutstanding.store(false, std::memory_order_relaxed);
-}
-
-std::size_t LastFailedRequest() { return g_lastFailedRequest.load(std::memory_order_relaxed); }
-
-bool FailureOutstanding() { return g_failureOutstanding.load(std::memory_order_relaxed); }
+#include "shell/fatal_stop.h"
 
 // Every allocation by new records the size it could not get, then throws.
 void* operator new(std::size_t size) {

@@ -1,4 +1,4 @@
-#include "shell/start_folder.h"
+#include "shell/process_start.h"
 
 #include <QDir>
 

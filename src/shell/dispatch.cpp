@@ -1,4 +1,4 @@
-#include "shell/handler_nesting.h"
+#include "shell/dispatch.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -52,3 +52,16 @@ HandlerNesting::~HandlerNesting() {
 
 int HandlerNesting::DeepestLevel() { return State().deepest; }
 std::size_t HandlerNesting::BytesPerLevel() { return State().perLevel; }
+
+namespace {
+
+int g_dispatchLock = 0;  // how many times raised and not yet lowered
+
+}  // namespace
+
+void RaiseDispatchLock() { ++g_dispatchLock; }
+void LowerDispatchLock() {
+    if (g_dispatchLock > 0) --g_dispatchLock;
+}
+bool DispatchLocked() { return g_dispatchLock > 0; }
+void ResetDispatchLock() { g_dispatchLock = 0; }
