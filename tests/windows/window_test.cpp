@@ -169,8 +169,8 @@ private slots:
         QCOMPARE(w.window()->windowTitle(), QString::fromUtf8(MainWindowForm().window.caption));
         int widgets = 0;
         for (const ControlDescription& control : MainWindowForm().controls) {
-            if (control.kind == ControlKind::FileDialog) continue;  // a dialog, shown on demand
-            const QString name = FromUtf8(control.name);
+            if (control.name.kind == ControlKind::FileDialog) continue;  // a dialog, shown on demand
+            const QString name = FromUtf8(control.name.text);
             QWidget* widget = w.window()->findChild<QWidget*>(name);
             QVERIFY2(widget, qPrintable(name));
             QCOMPARE(widget->isVisible(), control.visible);
