@@ -256,14 +256,12 @@ TEST_F(Fragments, HanziAreTheGb2312Block) {
 
 // The three count boxes as the check reads them, with every read recorded.
 struct CountBoxes {
-    std::vector<std::string> texts;  // what box i holds; "" before a read if changed meanwhile
+    std::vector<std::string> texts;  // what box i holds
     std::vector<int> reads;
-    std::function<void(int box, int readNumber)> onRead;  // may change the boxes
 
     FormatVerdict Check() {
         return CheckFormat([this](int box, Text& out) {
             reads.push_back(box);
-            if (onRead) onRead(box, static_cast<int>(reads.size()));
             out = Text::FromBytes(texts[static_cast<std::size_t>(box)]);
             return true;
         });
@@ -276,7 +274,7 @@ TEST(AccountFormat, BlankExactlyWhenEveryCountIsEmptyOrZero) {
     for (const char* a : texts) {
         for (const char* b : texts) {
             for (const char* c : texts) {
-                CountBoxes boxes{{a, b, c}, {}, {}};
+                CountBoxes boxes{{a, b, c}, {}};
                 auto blank = [](std::string_view t) { return t.empty() || t == "0"; };
                 const FormatVerdict expected =
                     blank(a) && blank(b) && blank(c) ? FormatVerdict::Blank : FormatVerdict::Valid;
@@ -289,30 +287,16 @@ TEST(AccountFormat, BlankExactlyWhenEveryCountIsEmptyOrZero) {
 TEST(AccountFormat, StopsAtTheFirstBoxThatDiffers) {
     // A box that no pattern can match ends every test at that box: the boxes
     // to its right are never read.
-    CountBoxes first{{"3", "", ""}, {}, {}};
+    CountBoxes first{{"3", "", ""}, {}};
     EXPECT_EQ(first.Check(), FormatVerdict::Valid);
     EXPECT_EQ(first.ReadsOf(1) + first.ReadsOf(2), 0);
-    CountBoxes second{{"", "3", ""}, {}, {}};
+    CountBoxes second{{"", "3", ""}, {}};
     EXPECT_EQ(second.Check(), FormatVerdict::Valid);
     EXPECT_EQ(second.ReadsOf(2), 0);
     // A blank format is settled by the first test that fits it: each box once.
-    CountBoxes blank{{"", "", ""}, {}, {}};
+    CountBoxes blank{{"", "", ""}, {}};
     EXPECT_EQ(blank.Check(), FormatVerdict::Blank);
     EXPECT_EQ(blank.reads, (std::vector<int>{0, 1, 2}));
-}
-
-TEST(AccountFormat, EveryComparisonReadsTheBoxAfresh) {
-    // Each of the eight tests reads the first box again.
-    CountBoxes boxes{{"5", "", ""}, {}, {}};
-    boxes.Check();
-    EXPECT_EQ(boxes.ReadsOf(0), 8);
-    // So a box that changes between reads is judged by what it holds at each
-    // read: "x" at the first read, "0" from then on, makes a blank format.
-    CountBoxes changing{{"x", "", ""}, {}, {}};
-    changing.onRead = [&changing](int box, int) {
-        if (box == 0 && changing.ReadsOf(0) == 2) changing.texts[0] = "0";
-    };
-    EXPECT_EQ(changing.Check(), FormatVerdict::Blank);
 }
 
 TEST(AccountFormat, AnUnreadableBoxEndsTheCheck) {

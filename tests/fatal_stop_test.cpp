@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+#include <optional>
 
 #include <cstdio>
 #include <cstring>
@@ -31,8 +32,8 @@
 #include "program_bindings.h"
 #include "shell/app.h"
 #include "shell/controls.h"
-#include "shell/event_loop.h"
 #include "shell/dispatch.h"
+#include "shell/event_loop.h"
 #include "shell/memory.h"
 #include "shell/message.h"
 #include "text/cp936.h"
@@ -468,54 +469,48 @@ private slots:
     // Under ten address-space limits, from just above what start-up takes to
     // just below the peak of a run without one, a run of two million
     // accounts finishes or stops cleanly for lack of memory; never a signal.
-    // One child a row, so that no row runs long on a busy machine.
+    // The tightest limit stops it. One child a row, so that no row runs long
+    // on a busy machine; each row measures the run without a limit first,
+    // if no row before it has.
     void aRunUnderAMemoryLimitFinishesOrStopsCleanly_data() {
-        QTest::addColumn<int>("tenth");  // 0: the run without a limit, which measures
-        for (int tenth = 0; tenth <= 10; ++tenth) QTest::addRow("limit %d of 10", tenth) << tenth;
+        QTest::addColumn<int>("tenth");
+        for (int tenth = 1; tenth <= 10; ++tenth) QTest::addRow("limit %d of 10", tenth) << tenth;
     }
     void aRunUnderAMemoryLimitFinishesOrStopsCleanly() {
         if (kSanitized) QSKIP("the address sanitizer reserves terabytes of address space: no limit can be set");
         QFETCH(int, tenth);
-        if (tenth == 0) {
+        if (!unlimited_) {
             const Outcome free = RunChild(Scene::Sweep, QStringLiteral("0"));
             QCOMPARE(free.exitCode, 0);
-            sweep_.startUp = Figure(free.out, "start-up");
-            sweep_.peak = Figure(free.out, "finished");
-            QVERIFY2(sweep_.startUp && sweep_.peak > sweep_.startUp, qPrintable(free.out));
-            return;
+            const Unlimited measured{Figure(free.out, "start-up"), Figure(free.out, "finished")};
+            QVERIFY2(measured.startUp && measured.peak > measured.startUp, qPrintable(free.out));
+            unlimited_ = measured;
         }
-        if (!sweep_.peak) QSKIP("the run without a limit failed");
-        const std::size_t limit = sweep_.startUp + (sweep_.peak - sweep_.startUp) * (2 * tenth - 1) / 20;
+        const std::size_t limit = unlimited_->startUp + (unlimited_->peak - unlimited_->startUp) * (2 * tenth - 1) / 20;
         const Outcome run = RunChild(Scene::Sweep, QString::number(limit));
-        const QString what = QStringLiteral("limit %1 MB: status %2%3\n%4")
+        const QString what = QStringLiteral("limit %1 MB of start-up %2 MB and peak %3 MB: status %4%5\n%6")
                                  .arg(limit >> 20)
+                                 .arg(unlimited_->startUp >> 20)
+                                 .arg(unlimited_->peak >> 20)
                                  .arg(run.exitCode)
                                  .arg(run.signalled ? QStringLiteral(" (signal)") : QString())
                                  .arg(run.err.right(600));
         QVERIFY2(!run.signalled, qPrintable(what));
+        if (tenth == 1) QVERIFY2(run.exitCode != 0, qPrintable(what));
         if (run.exitCode == 0) {
             QVERIFY2(run.out.contains(QStringLiteral("finished")), qPrintable(what));
-            ++sweep_.finished;
         } else {
             QCOMPARE(run.exitCode, 255);
             QVERIFY2(run.err.contains(QStringLiteral("内存不足")), qPrintable(what));
-            ++sweep_.stopped;
-            sweep_.boxes += run.out.contains(QStringLiteral("box: 程序发生运行时错误")) ? 1 : 0;
         }
-    }
-    // The limits were tight enough to matter: some of them stopped the run.
-    void someMemoryLimitsStopTheRun() {
-        if (kSanitized) QSKIP("the address sanitizer reserves terabytes of address space: no limit can be set");
-        qInfo("start-up %zu MB, peak %zu MB: %d of 10 limits stopped cleanly (%d with the error box), %d finished",
-              sweep_.startUp >> 20, sweep_.peak >> 20, sweep_.stopped, sweep_.boxes, sweep_.finished);
-        QVERIFY(sweep_.stopped > 0);
     }
 
 private:
-    struct Sweep {
+    // What the run without a limit takes at start-up and at its peak.
+    struct Unlimited {
         std::size_t startUp = 0, peak = 0;
-        int finished = 0, stopped = 0, boxes = 0;
-    } sweep_;
+    };
+    std::optional<Unlimited> unlimited_;
 };
 
 int main(int argc, char** argv) {

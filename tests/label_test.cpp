@@ -1,21 +1,9 @@
 // The labels: when they paint, what they paint, in which colours.
 
-#include <unistd.h>
-#include <QAccessible>
-#include <QClipboard>
-#include <QLabel>
-#include <QMenu>
-#include <QMimeData>
-#include <QPainter>
-#include <QScrollBar>
-#include <QSignalSpy>
-#include <QSocketNotifier>
 #include <QtTest>
 
 #include "gui_support.h"
 #include "shell/label.h"
-#include "shell/line_box.h"
-#include "shell/message.h"
 #include "shell/pump.h"
 
 #include "widget_support.h"
@@ -25,7 +13,6 @@ class tst_Label : public QObject {
 
 private slots:
     void initTestCase() { PrepareWindowTests(); }
-    void init() { g_generateClicks = g_exportClicks = 0; }
 
     void labelPaintsOnTheNextEvents() {
         LoadedWindow w(kCounting);

@@ -29,7 +29,6 @@ class tst_LineBox : public QObject {
 
 private slots:
     void initTestCase() { PrepareWindowTests(); }
-    void init() { g_generateClicks = g_exportClicks = 0; }
 
     void singleLineBoxesNeverHoldALineBreak_data() {
         QTest::addColumn<QString>("box");

@@ -32,7 +32,6 @@ class tst_MultiLineBox : public QObject {
 
 private slots:
     void initTestCase() { PrepareWindowTests(); }
-    void init() { g_generateClicks = g_exportClicks = 0; }
 
     void theDocumentKeepsNoMoreForABlockThanTheBoxAssumes() {
         // Before the document grows, the box makes sure that the growth can
