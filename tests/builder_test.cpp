@@ -179,10 +179,10 @@ private slots:
         // During account 3: more letters from its next count read on, the
         // number of accounts is not read again, the mail option and the
         // domain apply from the next line.
-        TestPump::At(5, [] {
+        TestPump::At(5, [&w] {
             SetBox(编辑框5, "1");
             SetBox(编辑框4, "3");
-            WriteChecked(选择框1, 1);
+            QTest::mouseClick(w.control<QCheckBox>(选择框1), Qt::LeftButton);
             SetBox(编辑框6, "x.cn");
         });
         ModalDriver driver;

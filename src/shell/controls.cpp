@@ -108,13 +108,6 @@ bool ReadChecked(CheckBoxName checkBox, int& out) {
     return true;
 }
 
-bool WriteChecked(CheckBoxName checkBox, int state) {
-    MainWindow::Control* control = Find(checkBox.text, ControlKind::CheckBox);
-    if (!control) return false;
-    As<QCheckBox>(control, checkBox.text)->setChecked(state == 1);
-    return true;
-}
-
 bool ReadDialogSettings(FileDialogName fileDialog, FileDialogSettings& out) {
     MainWindow::Control* control = Find(fileDialog.text, ControlKind::FileDialog);
     if (!control) return false;

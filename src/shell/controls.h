@@ -28,8 +28,7 @@ bool AppendText(EditBoxName editBox, const Text& text);
 bool WriteCaption(LabelName label, const Text& caption);
 bool ReadCaption(LabelName label, Text& out);
 
-bool ReadChecked(CheckBoxName checkBox, int& out);    // 1 checked, 0 not
-bool WriteChecked(CheckBoxName checkBox, int state);  // checks for 1 only
+bool ReadChecked(CheckBoxName checkBox, int& out);  // 1 checked, 0 not
 
 bool ReadDialogSettings(FileDialogName fileDialog, FileDialogSettings& out);
 bool WriteDialogSettings(FileDialogName fileDialog, const FileDialogSettings& settings);
