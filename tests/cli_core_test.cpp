@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "cli/account_shape.h"
-#include "cli/list_check.h"
+#include "cli/engine/account_shape.h"
+#include "cli/engine/list_check.h"
 #include "cli/list_plan.h"
 #include "cli/messages.h"
 #include "cli/options.h"
-#include "cli/pattern.h"
-#include "cli/unique_order.h"
+#include "cli/engine/pattern.h"
+#include "cli/engine/unique_order.h"
 #include "text/cp936.h"
 
 namespace {

@@ -3,10 +3,10 @@
 #include <vector>
 
 #include "accounts/account_format.h"
+#include "cli/engine/unique_order.h"
 #include "cli/messages.h"
 #include "cli/pattern_messages.h"
 #include "cli/translation.h"
-#include "cli/unique_order.h"
 #include "text/cp936.h"
 
 namespace {

@@ -9,22 +9,9 @@
 #include <string>
 #include <variant>
 
-#include "cli/account_shape.h"
-#include "cli/encoding.h"
+#include "cli/engine/account_list.h"
+#include "cli/engine/encoding.h"
 #include "cli/options.h"
-#include "cli/pattern.h"
-
-struct ListPlan {
-    Pattern pattern;                         // the accounts' shape
-    AccountShape shape;                      // the same in the encoding
-    std::optional<std::string> domain;       // as it is written: code page 936 or UTF-8
-    Encoding encoding = Encoding::Gbk;       // what the lines are made in
-    std::uint32_t seed = 0;                  // the tick count every seeding reads
-    std::optional<std::uint64_t> uniqueKey;  // a unique list, in this key's order
-    std::uint64_t first = 0;                 // the account the output starts at
-    std::uint64_t count = 0;
-    unsigned jobs = 1;
-};
 
 // What the plan depends on besides the options: facts of the run.
 struct RunFacts {

@@ -8,7 +8,7 @@
 
 #include <cerrno>
 
-#include "cli/encoding.h"
+#include "cli/engine/encoding.h"
 #include "text/cp936.h"
 
 namespace {

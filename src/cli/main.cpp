@@ -18,7 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/account_list.h"
+#include "cli/engine/account_list.h"
+#include "cli/engine/unique_order.h"
 #include "cli/list_plan.h"
 #include "cli/locale_text.h"
 #include "cli/messages.h"
@@ -27,7 +28,6 @@
 #include "cli/progress.h"
 #include "cli/system.h"
 #include "cli/translation.h"
-#include "cli/unique_order.h"
 #include "cli/verify.h"
 #include "export/signal_cleanup.h"
 #include "export/temporary_files.h"

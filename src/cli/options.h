@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "cli/encoding.h"
+#include "cli/engine/encoding.h"
 
 // The exit statuses, as --help and the manual page give them.
 enum ExitStatus {

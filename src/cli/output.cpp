@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "cli/list_check.h"
+#include "cli/engine/list_check.h"
 #include "cli/locale_text.h"
 #include "cli/messages.h"
 #include "cli/system.h"
@@ -11,11 +11,7 @@
 #include "text/cp936.h"
 
 Output::Output(std::optional<std::string> path, std::string shownName)
-    : path_(std::move(path)),
-      shownName_(std::move(shownName)),
-      buffer_(new char[kBufferBytes]),
-      at_(buffer_.get()),
-      end_(buffer_.get() + kBufferBytes) {}
+    : path_(std::move(path)), shownName_(std::move(shownName)) {}
 
 void Output::ConvertTo(const std::string& characterSet) {
     converter_ = std::make_unique<Utf8Converter>(characterSet);
@@ -80,8 +76,7 @@ int Output::ConvertPending() {
 }
 
 int Output::Flush() {
-    const std::string_view bytes(buffer_.get(), static_cast<std::size_t>(at_ - buffer_.get()));
-    at_ = buffer_.get();
+    const std::string_view bytes = TakeMade();
     if (error_ || bytes.empty()) return error_;
     error_ = converter_ ? Convert(bytes) : Send(bytes);
     return error_;

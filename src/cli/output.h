@@ -14,15 +14,14 @@
 #include <string>
 #include <string_view>
 
+#include "cli/engine/line_buffer.h"
 #include "cli/locale_text.h"
 #include "export/file_writer.h"
 
 class ListComparer;
 
-class Output {
+class Output final : public LineBuffer {
 public:
-    static constexpr std::size_t kBufferBytes = 1 << 20;
-
     // `path`: the file's name as the system stores it, and `shownName` the
     // same in UTF-8, for messages.
     Output(std::optional<std::string> path, std::string shownName);
@@ -39,13 +38,8 @@ public:
     // Instead of writing, the bytes are held against a list read back
     // (--verify); Finish then checks that it ends where they do.
     void CompareWith(ListComparer& comparer) { comparer_ = &comparer; }
-    // Where the next bytes go, and how many fit before a flush.
-    char* At() { return at_; }
-    std::size_t Room() const { return static_cast<std::size_t>(end_ - at_); }
-    void Advance(char* to) { at_ = to; }
-    int Flush();
-    // Bytes made elsewhere, after those in the buffer.
-    int Write(std::string_view bytes);
+    int Flush() override;
+    int Write(std::string_view bytes) override;
     int Finish();  // flushes, then puts a file in its place
     // "standard output" or the file's name, for messages.
     std::string Where() const;
@@ -61,9 +55,6 @@ private:
     std::optional<std::string> path_;
     std::string shownName_;
     SafeFileWriter file_;
-    std::unique_ptr<char[]> buffer_;
-    char* at_;
-    char* end_;
     std::unique_ptr<Utf8Converter> converter_;
     std::string converted_;
     std::string pending_;  // the start of a character that the last flush cut

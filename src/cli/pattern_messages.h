@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "cli/account_shape.h"
-#include "cli/pattern.h"
+#include "cli/engine/account_shape.h"
+#include "cli/engine/pattern.h"
 
 // "invalid pattern for --pattern at character 4: ..." with what is wrong.
 std::string DescribePatternProblem(const PatternProblem& problem);

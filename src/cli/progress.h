@@ -5,12 +5,14 @@
 #include <chrono>
 #include <cstdint>
 
-class Progress {
+#include "cli/engine/line_buffer.h"
+
+class Progress final : public MadeLines {
 public:
     Progress(bool shown, std::int64_t total);
     ~Progress();  // clears the bar
     // Looks at the clock on every call: for calls a buffer apart.
-    void Update(std::int64_t done) {
+    void Update(std::int64_t done) override {
         if (shown_) Draw(done);
     }
 

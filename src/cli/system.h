@@ -32,17 +32,3 @@ bool IsTerminal(int fd);
 bool IsCharacterDevice(const std::string& path);
 // A file opened for reading its bytes as they are; -1 with errno.
 int OpenForReading(const std::string& path);
-
-// While it lives, the signals that come from outside are held on this
-// thread, so that threads started meanwhile leave them to the others; the
-// signals a thread's own act raises (a closed pipe, a fault) are not.
-class OutsideSignalsHeld {
-public:
-    OutsideSignalsHeld();
-    ~OutsideSignalsHeld();
-    OutsideSignalsHeld(const OutsideSignalsHeld&) = delete;
-    OutsideSignalsHeld& operator=(const OutsideSignalsHeld&) = delete;
-
-private:
-    alignas(8) unsigned char before_[128];  // the signal mask before
-};

@@ -53,14 +53,3 @@ bool IsCharacterDevice(const std::string& path) {
 }
 
 int OpenForReading(const std::string& path) { return open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY); }
-
-OutsideSignalsHeld::OutsideSignalsHeld() {
-    sigset_t all;
-    sigfillset(&all);
-    for (int own : {SIGPIPE, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGABRT, SIGXFSZ}) sigdelset(&all, own);
-    pthread_sigmask(SIG_BLOCK, &all, reinterpret_cast<sigset_t*>(before_));
-}
-
-OutsideSignalsHeld::~OutsideSignalsHeld() {
-    pthread_sigmask(SIG_SETMASK, reinterpret_cast<sigset_t*>(before_), nullptr);
-}

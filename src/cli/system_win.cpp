@@ -86,9 +86,3 @@ int OpenForReading(const std::string& path) {
     const int fd = _wopen(wide->c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
     return fd;
 }
-
-// Windows delivers the console's events on a thread of their own: there is
-// nothing to hold on the threads that make the lines.
-OutsideSignalsHeld::OutsideSignalsHeld() : before_() {}
-
-OutsideSignalsHeld::~OutsideSignalsHeld() = default;

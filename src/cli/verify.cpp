@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "cli/list_check.h"
+#include "cli/engine/list_check.h"
 #include "cli/locale_text.h"
 #include "cli/messages.h"
 #include "cli/output.h"

@@ -7,7 +7,7 @@
 // the file, with what was expected and what was found, or by how much the
 // file is short or long, or that it ends inside an account.
 
-#include "cli/account_list.h"
+#include "cli/engine/account_list.h"
 #include "cli/options.h"
 
 // The exit status: 0 the same, 1 not the same or not readable.

@@ -1,4 +1,4 @@
-#include "cli/pattern.h"
+#include "cli/engine/pattern.h"
 
 #include <algorithm>
 #include <map>

@@ -1,4 +1,4 @@
-#include "cli/unique_order.h"
+#include "cli/engine/unique_order.h"
 
 #include <limits>
 

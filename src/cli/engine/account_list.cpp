@@ -1,4 +1,4 @@
-#include "cli/account_list.h"
+#include "cli/engine/account_list.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -11,10 +11,8 @@
 #include "accounts/fragment_steps.h"
 #include "accounts/hanzi_range.h"
 #include "accounts/random.h"
-#include "cli/output.h"
-#include "cli/parallel_lines.h"
-#include "cli/progress.h"
-#include "cli/unique_order.h"
+#include "cli/engine/parallel_lines.h"
+#include "cli/engine/unique_order.h"
 #include "text/cp936.h"
 
 // Every write into a line buffer is checked against its end in debug builds
@@ -99,7 +97,7 @@ struct LineSink {
 // The same for a line longer than the output buffer: it is flushed as it fills.
 template <Encoding kEncoding>
 struct FlushingSink {
-    Output& out;
+    LineBuffer& out;
     int error = 0;
     void AppendByte(char byte) {
         if (!out.Room() && !error) error = out.Flush();
@@ -261,11 +259,11 @@ private:
 // On this thread, straight into the output's buffer, as many lines at a time
 // as fit; a line longer than the buffer is flushed as it is made.
 template <Encoding kEncoding>
-int WriteHere(const Lines<kEncoding>& lines, const ListPlan& plan, Output& out, Progress& progress) {
+int WriteHere(const Lines<kEncoding>& lines, const ListPlan& plan, LineBuffer& out, MadeLines& progress) {
     if (!plan.uniqueKey) RestoreRandomState(StateBeforeAccount(plan.first, plan.seed, lines.SeedingsPerAccount()));
     const std::uint64_t longest = lines.MostLineBytes();
     for (std::uint64_t made = 0; made < plan.count;) {
-        if (longest <= Output::kBufferBytes) {
+        if (longest <= LineBuffer::kBufferBytes) {
             if (out.Room() < longest) {
                 if (const int error = out.Flush()) return error;
             }
@@ -286,7 +284,7 @@ int WriteHere(const Lines<kEncoding>& lines, const ListPlan& plan, Output& out, 
 }
 
 template <Encoding kEncoding>
-int Write(const ListPlan& plan, Output& out, Progress& progress) {
+int Write(const ListPlan& plan, LineBuffer& out, MadeLines& progress) {
     const Lines<kEncoding> lines(plan);
     // Lines too long for a block are made here.
     if (plan.jobs <= 1 || lines.MostLineBytes() > kBlockBytes) {
@@ -327,7 +325,7 @@ std::string MakeLineIn(const ListPlan& plan, std::uint64_t index) {
 
 }  // namespace
 
-int WriteList(const ListPlan& plan, Output& out, Progress& progress) {
+int WriteList(const ListPlan& plan, LineBuffer& out, MadeLines& progress) {
     const SeedAsClock clock(plan);
     switch (plan.encoding) {
     case Encoding::Gbk: return Write<Encoding::Gbk>(plan, out, progress);

@@ -42,7 +42,7 @@
 #include <vector>
 
 #include "accounts/hanzi_range.h"
-#include "cli/account_shape.h"
+#include "cli/engine/account_shape.h"
 
 class UniqueOrder {
 public:

@@ -13,13 +13,26 @@
 #include <optional>
 #include <string>
 
-#include "cli/list_plan.h"
+#include "cli/engine/account_shape.h"
+#include "cli/engine/encoding.h"
+#include "cli/engine/line_buffer.h"
+#include "cli/engine/pattern.h"
 
-class Output;
-class Progress;
+// What list to make, in which bytes.
+struct ListPlan {
+    Pattern pattern;                         // the accounts' shape
+    AccountShape shape;                      // the same in the encoding
+    std::optional<std::string> domain;       // as it is written: code page 936 or UTF-8
+    Encoding encoding = Encoding::Gbk;       // what the lines are made in
+    std::uint32_t seed = 0;                  // the tick count every seeding reads
+    std::optional<std::uint64_t> uniqueKey;  // a unique list, in this key's order
+    std::uint64_t first = 0;                 // the account the output starts at
+    std::uint64_t count = 0;
+    unsigned jobs = 1;
+};
 
 // Writes the plan's lines into `out`; 0 or the errno of the first failure.
-int WriteList(const ListPlan& plan, Output& out, Progress& progress);
+int WriteList(const ListPlan& plan, LineBuffer& out, MadeLines& progress);
 
 // The length of the plan's longest line, its line end included (the length
 // of every line, for a shape of fixed length).
