@@ -12,11 +12,11 @@
 
 #include "cli/engine/account_shape.h"
 #include "cli/engine/list_check.h"
+#include "cli/engine/pattern.h"
+#include "cli/engine/unique_order.h"
 #include "cli/list_plan.h"
 #include "cli/messages.h"
 #include "cli/options.h"
-#include "cli/engine/pattern.h"
-#include "cli/engine/unique_order.h"
 #include "text/cp936.h"
 
 namespace {
