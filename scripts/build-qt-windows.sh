@@ -24,7 +24,7 @@ sources="$cache/src"
 mkdir -p "$sources"
 tree=$(find "$sources" -maxdepth 1 -type d -name "qt6-base-$version*" | head -n 1)
 if [ -z "$tree" ]; then
-    "$source_folder/scripts/fetch-qt-source.sh" "$cache" "qt6-base=$(dpkg-query -W -f='${Version}' qt6-base-dev)" "$sources"
+    "$source_folder/scripts/fetch-source.sh" "$cache" "qt6-base=$(dpkg-query -W -f='${Version}' qt6-base-dev)" "$sources"
     tree=$(find "$sources" -maxdepth 1 -type d -name "qt6-base-$version*" | head -n 1)
 fi
 

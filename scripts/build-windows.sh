@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # What `make windows` runs: the native build's parts that the Windows build
 # takes (the code page table, the icon, the programs its tests compare with),
-# Qt for Windows (built once per machine, kept in the cache), both programs
-# cross-built with mingw-w64 and their tests, then the zip and the installer.
+# Qt and libsodium for Windows (built once per machine, kept in the cache),
+# both programs cross-built with mingw-w64 and their tests, then the zip and
+# the installer.
 #   build-windows.sh NATIVE_BUILD OUT
 # Settings: JOBS, CMAKE_FLAGS; ACCOUNTS_CACHE, where Qt is kept
 # (/var/cache/account-generator for root, ~/.cache/account-generator else).
@@ -22,11 +23,12 @@ fi
 cmake --build "$native" -j "$jobs" --target account-generator-cli icon_files text
 
 qt=$(JOBS=$jobs scripts/build-qt-windows.sh "$cache")
+sodium=$(JOBS=$jobs scripts/build-libsodium-windows.sh "$cache")
 
 # shellcheck disable=SC2086
 cmake -S . -B "$out/build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_PREFIX_PATH="$qt" -DQT_HOST_PATH=/usr -DBUILD_TESTING=ON \
     -DACCOUNTS_CP936_TABLE="$(realpath "$native")/src/text/cp936_table.cpp" \
-    -DACCOUNTS_NATIVE_BUILD="$(realpath "$native")" ${CMAKE_FLAGS:-}
+    -DACCOUNTS_NATIVE_BUILD="$(realpath "$native")" -DACCOUNTS_SODIUM_PREFIX="$sodium" ${CMAKE_FLAGS:-}
 cmake --build "$out/build" -j "$jobs"
 scripts/package-windows.sh "$out/build" "$qt" "$out"

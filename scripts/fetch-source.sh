@@ -4,7 +4,7 @@
 # "deb-src" twin of every "deb" entry the machine uses, and its package
 # lists live beside it. The machine's /etc/apt and /var/lib/apt are only
 # read, never written, and no root is needed.
-#   fetch-qt-source.sh CACHE PACKAGE=VERSION DEST
+#   fetch-source.sh CACHE PACKAGE=VERSION DEST
 set -euo pipefail
 cache=$1 package=$2 dest=$3
 apt_dir="$cache/apt"

@@ -10,7 +10,7 @@ set -euo pipefail
 
 run=(
     cmake g++ make pkg-config gettext
-    qt6-base-dev qt6-base-dev-tools libgl-dev libicu-dev
+    qt6-base-dev qt6-base-dev-tools libgl-dev libicu-dev libsodium-dev
     qt6-qpa-plugins qt6-translations-l10n fonts-wqy-microhei fontconfig
 )
 test=(
@@ -34,6 +34,7 @@ package=(
 # takes; an X server for its window.
 windows=(
     g++-mingw-w64-x86-64-posix wine wine64 nsis googletest dpkg-dev ninja-build python3
+    autoconf automake libtool
     xvfb xdotool locales
 )
 

@@ -1,0 +1,87 @@
+#pragma once
+// Passwords under rules (cli/engine/password_rules.h): how many the rules
+// allow, exactly, and one drawn from them with every one as likely as any
+// other, whatever the rules favour by their shape.
+//
+// A password of a length the rules allow is drawn by trying: its characters
+// each as likely as any other, again until it keeps the rules; where the
+// rules keep few of the tries (a max-consecutive of 1 over two
+// characters), it is drawn character by character with each choice weighed
+// by how many passwords follow from it. Where the lengths vary, a length is
+// chosen as often as the rules allow passwords of it.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "cli/engine/big_count.h"
+#include "cli/engine/encoding.h"
+#include "cli/engine/password_rules.h"
+
+// A source of random 32-bit words.
+class RandomWords {
+public:
+    virtual std::uint32_t Next() = 0;
+
+protected:
+    ~RandomWords() = default;
+};
+
+class PasswordMaker {
+public:
+    // Nothing where counting them exactly would take more than a moment
+    // (long passwords, many required sets and a max-consecutive at once).
+    static std::optional<PasswordMaker> Make(const PasswordRules& rules, Encoding encoding);
+
+    const BigCount& Count() const { return total_; }
+    // log2 of Count(): the bits a password carries.
+    double Entropy() const { return total_.IsZero() ? 0 : total_.Log2(); }
+    // The most bytes one password takes in the encoding.
+    std::size_t MostBytes() const { return rules_.maxLength * mostCharacterBytes_; }
+    // Writes one password into `into` (room for MostBytes()); its length.
+    // The rules must allow one at least.
+    std::size_t Draw(RandomWords& random, char* into) const;
+    // Whether a password (its characters) keeps the rules.
+    bool Keeps(const std::u32string& password) const;
+
+private:
+    PasswordMaker() = default;
+    struct State {
+        std::uint32_t mask;   // the required sets met so far
+        std::uint32_t group;  // the last character's group; kNoGroup at the start
+        std::uint32_t run;    // how many times it came in a row
+    };
+    static constexpr std::uint32_t kNoGroup = 0xFFFFFFFF;
+    std::size_t StateIndex(const State& state) const;
+    const BigCount& Completions(std::size_t left, const State& state) const;
+    std::size_t DrawLength(RandomWords& random) const;
+    // The alphabet's places of a password of `length`.
+    bool TryAtRandom(RandomWords& random, std::size_t length, std::vector<std::uint32_t>& places) const;
+    void DrawWeighed(RandomWords& random, std::size_t length, std::vector<std::uint32_t>& places) const;
+
+    PasswordRules rules_;
+    std::vector<char32_t> alphabet_;          // every character allowed, in order
+    std::vector<std::array<char, 4>> bytes_;  // each in the encoding
+    std::vector<std::uint8_t> byteCounts_;
+    std::vector<std::uint32_t> groupOf_;  // each character's group
+    std::vector<std::uint32_t> placeInGroup_;
+    std::vector<std::vector<std::uint32_t>> groups_;  // characters alike: in the same required sets
+    std::vector<std::uint32_t> groupMask_;
+    std::uint32_t fullMask_ = 0;
+    bool trackRuns_ = false;  // states tell apart the last character's group and run
+    std::size_t runs_ = 1;    // the run lengths a state tells apart
+    std::size_t mostCharacterBytes_ = 1;
+    // completions_[k][state]: the ways to end a password from that state
+    // with k characters left; the last state is the start.
+    std::vector<std::vector<BigCount>> completions_;
+    std::vector<BigCount> byLength_;  // passwords of each length
+    std::vector<bool> byTrying_;      // of each length: drawn by trying
+    BigCount total_;
+};
+
+// A number below `bound` (above 0), each as likely: Lemire's method.
+std::uint32_t WordBelow(RandomWords& random, std::uint32_t bound);
