@@ -1,6 +1,8 @@
 #include "shell/fatal_stop.h"
 
 #include <atomic>
+#include <cstdlib>
+#include <new>
 
 namespace {
 
@@ -36,3 +38,29 @@ void SetFatalCleanup(FatalCleanup cleanup) { g_cleanup.store(cleanup); }
 void RunFatalCleanup() {
     if (const FatalCleanup cleanup = g_cleanup.load()) cleanup();
 }
+
+// Every allocation by new records the size it could not get, then throws.
+void* operator new(std::size_t size) {
+    if (void* block = std::malloc(size ? size : 1)) return NoteGranted(), block;
+    NoteFailedRequest(size);
+    throw std::bad_alloc();
+}
+
+void* operator new[](std::size_t size) { return ::operator new(size); }
+
+// The pairs of the allocations above, so that every block goes back the way
+// it came (the address sanitizer checks this).
+void operator delete(void* block) noexcept { std::free(block); }
+void operator delete[](void* block) noexcept { std::free(block); }
+void operator delete(void* block, std::size_t) noexcept { std::free(block); }
+void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
+// Callers of the nothrow forms handle a null result themselves.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    void* block = std::malloc(size ? size : 1);
+    if (!block) NoteFailedRequest(size);
+    if (block) NoteGranted();
+    return block;
+}
+void* operator new[](std::size_t size, const std::nothrow_t& nothrow) noexcept { return ::operator new(size, nothrow); }
+void operator delete(void* block, const std::nothrow_t&) noexcept { std::free(block); }
+void operator delete[](void* block, const std::nothrow_t&) noexcept { std::free(block); }

@@ -13,9 +13,10 @@ using FatalCleanup = void (*)();
 void SetFatalCleanup(FatalCleanup cleanup);  // null: nothing to undo
 void RunFatalCleanup();
 
-// The allocations that failed. Every allocation by new, and on Linux by the
-// C allocation functions (allocation_watch.cpp, allocation_watch_unix.cpp),
-// tells of its outcome here: a failure its size, a success that the failure
+// The allocations that failed. Every allocation by new (replaced in
+// fatal_stop.cpp, beside what it records, so that the replacement is always
+// linked in), and on Linux by the C allocation functions
+// (allocation_watch_unix.cpp), tells of its outcome here: a failure its size, a success that the failure
 // is past.
 void NoteFailedRequest(std::size_t size);
 void NoteGranted();
