@@ -135,10 +135,11 @@ PasswordKey TestKey() { return PasswordKeyFromSeed(12345); }
 
 std::map<std::string, int> Tally(const PasswordMaker& maker, int draws) {
     const PasswordKey key = TestKey();
+    const PasswordKey overflow = OverflowKey(key);
     std::map<std::string, int> seen;
     std::string password(maker.MostBytes(), '\0');
     for (int i = 0; i < draws; ++i) {
-        PasswordStream random(key, static_cast<std::uint64_t>(i));
+        PasswordStream random(key, overflow, static_cast<std::uint64_t>(i));
         seen[password.substr(0, maker.Draw(random, password.data()))]++;
     }
     return seen;
@@ -195,7 +196,8 @@ TEST(PasswordDraw, OnePlaceOnePasswordUnderAKey) {
     const PasswordMaker maker = Maker(kDefaultPasswordRules, Encoding::Gbk);
     const auto draw = [&](const PasswordKey& key, std::uint64_t place) {
         std::string password(maker.MostBytes(), '\0');
-        PasswordStream random(key, place);
+        const PasswordKey overflow = OverflowKey(key);
+        PasswordStream random(key, overflow, place);
         password.resize(maker.Draw(random, password.data()));
         return password;
     };
@@ -210,7 +212,8 @@ TEST(PasswordDraw, ChineseCharactersInEachEncoding) {
     EXPECT_EQ(utf8.MostBytes(), 12u);
     EXPECT_EQ(gbk.MostBytes(), 8u);
     std::string password(gbk.MostBytes(), '\0');
-    PasswordStream random(TestKey(), 0);
+    const PasswordKey key = TestKey(), overflow = OverflowKey(key);
+    PasswordStream random(key, overflow, 0);
     password.resize(gbk.Draw(random, password.data()));
     EXPECT_EQ(Cp936ToUtf8(password).size(), 12u);
     // Every character code page 936 writes that shows: ASCII from the space, the euro sign, and

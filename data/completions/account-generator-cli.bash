@@ -14,13 +14,18 @@ _account_generator_cli() {
         mapfile -t COMPREPLY < <(compgen -f -- "$cur")
         return
         ;;
-    --letters | --hanzi | --digits | -p | --pattern | -n | --count | -s | --seed | --domain | --offset | --shard | -j | --jobs)
+    --password-rules)
+        mapfile -t COMPREPLY < <(compgen -W "'minlength: 16; maxlength: 16; required: lower; required: upper; required: digit; excluded: look-alikes'" -- "$cur")
+        return
+        ;;
+    --letters | --hanzi | --digits | -p | --pattern | -n | --count | -s | --seed | --domain | --offset | --shard | -j | --jobs | --password-seed)
         return  # a number, a pattern or a domain: nothing to offer
         ;;
     esac
     if [[ $cur == -* ]]; then
         mapfile -t COMPREPLY < <(compgen -W '--letters --hanzi --digits -p --pattern -n --count --domain -o --output
-            -e --encoding -s --seed -u --unique --offset --shard -j --jobs --verify -q --quiet -h --help -V --version' -- "$cur")
+            -e --encoding -s --seed -u --unique --offset --shard -j --jobs --verify --password --password-rules
+            --password-seed -q --quiet -h --help -V --version' -- "$cur")
     fi
 }
 complete -F _account_generator_cli account-generator-cli

@@ -5,6 +5,7 @@
 #include "accounts/account_format.h"
 #include "cli/engine/unique_order.h"
 #include "cli/messages.h"
+#include "cli/password_messages.h"
 #include "cli/pattern_messages.h"
 #include "cli/translation.h"
 #include "text/cp936.h"
@@ -72,6 +73,12 @@ std::optional<std::string> RefusedCombination(const CliOptions& options) {
     if (options.verify && !options.seed) {
         return std::string(_("--verify needs --seed: a list without one is never made the same twice"));
     }
+    if (options.passwordSeed && !options.password) {
+        return std::string(_("--password-seed needs --password: it is the seed of the passwords"));
+    }
+    if (options.verify && options.password) {
+        return std::string(_("--verify checks the accounts of a list: leave out --password and its options"));
+    }
     return std::nullopt;
 }
 
@@ -114,6 +121,29 @@ std::optional<std::string> SliceList(const CliOptions& options, ListPlan& plan) 
     return std::nullopt;
 }
 
+// The passwords beside the accounts, in `encoding`; or a refusal.
+std::variant<std::shared_ptr<const PasswordMaker>, std::string> PlanPasswords(const CliOptions& options,
+                                                                              Encoding encoding) {
+    auto parsed = ParsePasswordRules(options.passwordRules.value_or(std::string(kDefaultPasswordRules)));
+    if (const auto* problem = std::get_if<RulesProblem>(&parsed)) return DescribeRulesProblem(*problem);
+    const PasswordRules& rules = std::get<PasswordRules>(parsed);
+    std::optional<PasswordMaker> maker = PasswordMaker::Make(rules, encoding);
+    if (!maker) {
+        return std::string(
+            _("invalid rules for --password-rules: too many required sets, or passwords too long under "
+              "max-consecutive, to count the passwords exactly"));
+    }
+    if (maker->Count().IsZero()) {
+        return Format(_("invalid rules for --password-rules: they allow no password: %s"),
+                      WhyNoPassword(rules).c_str());
+    }
+    if (maker->Count() == BigCount(1)) {
+        return std::string(
+            _("invalid rules for --password-rules: they allow only one password, which every account would get"));
+    }
+    return std::make_shared<const PasswordMaker>(std::move(*maker));
+}
+
 }  // namespace
 
 std::variant<ListPlans, std::string> PlanList(const CliOptions& options, const RunFacts& facts) {
@@ -138,6 +168,11 @@ std::variant<ListPlans, std::string> PlanList(const CliOptions& options, const R
     // (its size does not depend on the encoding), the seed, the threads.
     ListPlan& any = std::holds_alternative<ListPlan>(file) ? std::get<ListPlan>(file) : std::get<ListPlan>(*terminal);
     if (auto refusal = SliceList(options, any)) return std::move(*refusal);
+    std::optional<PasswordKey> passwordKey;
+    if (options.password) {
+        passwordKey = options.passwordSeed ? PasswordKeyFromSeed(*options.passwordSeed) : facts.secureKey;
+        if (!passwordKey) return std::string(_("--password: the system gives no secure random numbers"));
+    }
     const std::uint32_t seed = options.seed ? *options.seed : facts.chosenSeed;
     for (PlanOrRefusal* each : {&file, terminal ? &*terminal : nullptr}) {
         if (!each || !std::holds_alternative<ListPlan>(*each)) continue;
@@ -147,6 +182,12 @@ std::variant<ListPlans, std::string> PlanList(const CliOptions& options, const R
         made.seed = seed;
         if (options.unique) made.uniqueKey = UniqueOrder::KeyFromSeed(seed);
         made.jobs = options.jobs.value_or(facts.processors);
+        if (!options.password) continue;
+        auto passwords = PlanPasswords(options, made.encoding);
+        if (auto* refusal = std::get_if<std::string>(&passwords)) return std::move(*refusal);
+        made.passwords = std::move(std::get<std::shared_ptr<const PasswordMaker>>(passwords));
+        made.passwordKey = *passwordKey;
+        made.passwordOverflowKey = OverflowKey(*passwordKey);
     }
     return ListPlans{std::move(file), std::move(terminal)};
 }

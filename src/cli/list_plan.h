@@ -23,7 +23,10 @@ struct RunFacts {
     // converted, where it is neither).
     std::optional<Encoding> terminalEncoding;
     std::uint32_t chosenSeed = 0;  // the seed where --seed gives none
-    unsigned processors = 1;       // the threads where -j gives none
+    // A key from the system's secure source, for passwords without
+    // --password-seed; nothing where the system gave none.
+    std::optional<PasswordKey> secureKey;
+    unsigned processors = 1;  // the threads where -j gives none
 };
 
 // The list for a file or a pipe (code page 936 unless --encoding says

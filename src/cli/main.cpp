@@ -74,6 +74,18 @@ std::uint32_t ChosenSeed() {
     return static_cast<std::uint32_t>(random ^ random >> 32);
 }
 
+// A key for passwords from the system's secure source; nothing where it
+// gives none.
+std::optional<PasswordKey> SecurePasswordKey() {
+    PasswordKey key{};
+    for (std::size_t at = 0; at < key.size(); at += 8) {
+        const std::optional<std::uint64_t> random = SystemRandom();
+        if (!random) return std::nullopt;
+        for (std::size_t k = 0; k < 8; ++k) key[at + k] = static_cast<unsigned char>(*random >> (8 * k));
+    }
+    return key;
+}
+
 // The character set the lines are converted to for a terminal whose set is
 // neither code page 936 nor UTF-8; nothing when they are written as made.
 std::optional<std::string> ConvertedCharacterSet(const CliOptions& options, bool toTerminal) {
@@ -100,7 +112,7 @@ std::optional<std::vector<std::string>> Utf8Arguments(int argc, char** argv) {
 
 // Writes the planned list to the file the options name, or standard output.
 int WriteOut(const CliOptions& options, const std::optional<std::string>& fileName, const ListPlans& plans) {
-    Output out(fileName, options.output.value_or(std::string()));
+    Output out(fileName, options.output.value_or(std::string()), options.password);
     if (const int error = out.Open()) return Fail(out.Describe(error), kCannotWrite);
     const bool toTerminal = out.IsTerminal();
     const PlanOrRefusal& planned = plans.For(toTerminal);
@@ -111,6 +123,16 @@ int WriteOut(const CliOptions& options, const std::optional<std::string>& fileNa
         // The seed the tool chose, so that the list can be made again.
         const std::string seed = std::to_string(plan.seed);
         Complain(Format(_("seed %s (--seed %s makes this list again)"), seed.c_str(), seed.c_str()));
+    }
+    if (plan.passwords && !options.quiet) {
+        char bits[32];
+        std::snprintf(bits, sizeof bits, "%.2f", plan.passwords->Entropy());
+        Complain(Format(_("passwords: %s bits of entropy each, under the rules given"), bits));
+        if (options.passwordSeed) {
+            Complain(
+                _("passwords from --password-seed are made again by anyone who has the seed: use them for "
+                  "test fixtures only"));
+        }
     }
     int error = 0;
     {
@@ -145,6 +167,7 @@ int Run(int argc, char** argv) {
     facts.terminalEncoding = EncodingOfCharacterSet(LocaleCharacterSet());
     facts.chosenSeed = ChosenSeed();
     facts.processors = ProcessorCount();
+    facts.secureKey = SecurePasswordKey();
     const auto planned = PlanList(options, facts);
     if (const auto* refusal = std::get_if<std::string>(&planned)) return Fail(*refusal, kBadUse);
     const ListPlans& plans = std::get<ListPlans>(planned);

@@ -118,6 +118,18 @@ Problem TakeVerify(const char* value, const std::string& option, CliOptions& opt
     return std::nullopt;
 }
 
+Problem TakePasswordRules(const char* value, const std::string&, CliOptions& options) {
+    options.passwordRules = value;  // read when the list is planned
+    options.password = true;
+    return std::nullopt;
+}
+
+Problem TakePasswordSeed(const char* value, const std::string& option, CliOptions& options) {
+    options.passwordSeed = ParseWholeNumber(value, std::numeric_limits<std::uint64_t>::max());
+    if (options.passwordSeed) return std::nullopt;
+    return Invalid(N_("password seed"), option, value, Hint(_("a number from 0 to 18446744073709551615")));
+}
+
 Problem TakeLetters(const char* value, const std::string& option, CliOptions& options) {
     return TakeFormatCount(value, option, options, options.letters);
 }
@@ -151,6 +163,9 @@ const OptionRow kRows[] = {
     {"shard", 0, &TakeShard},
     {"jobs", 'j', &TakeJobs},
     {"verify", 0, &TakeVerify},
+    {"password", 0, nullptr, &CliOptions::password},
+    {"password-rules", 0, &TakePasswordRules},
+    {"password-seed", 0, &TakePasswordSeed},
     {"quiet", 'q', nullptr, &CliOptions::quiet},
     {"help", 'h', nullptr, nullptr, ParseOutcome::Help},
     {"version", 'V', nullptr, nullptr, ParseOutcome::Version},
@@ -258,6 +273,30 @@ void PrintHelp() {
           "  -q, --quiet         no progress bar, and no word of the seed chosen\n"
           "  -h, --help          show this help and exit\n"
           "  -V, --version       show the version and exit\n"
+          "\n");
+    help +=
+        _("Passwords, after a tab at the end of each line:\n"
+          "      --password      a password beside each account: 16 letters and digits\n"
+          "                      without look-alikes (0 O o 1 l I | 5 S 2 Z 8 B), with\n"
+          "                      a lowercase letter, a capital and a digit at least\n"
+          "                      (90 bits of entropy)\n"
+          "      --password-rules R\n"
+          "                      passwords under rules R, as sites publish them:\n"
+          "                      \"minlength: 8; maxlength: 12; required: lower;\n"
+          "                      required: digit; allowed: [-_!]; max-consecutive: 2\"\n"
+          "                      with the classes lower, upper, digit, special,\n"
+          "                      ascii-printable, unicode and [characters];\n"
+          "                      \"excluded: look-alikes\" leaves those out. Each\n"
+          "                      allowed password is as likely as another, and the\n"
+          "                      entropy is said on standard error\n"
+          "      --password-seed N\n"
+          "                      passwords made from N, the same at the same places\n"
+          "                      whatever --jobs, --offset and --shard say: for test\n"
+          "                      fixtures only, as anyone who has N makes them again.\n"
+          "                      Without it they come from the system's secure random\n"
+          "                      source, never from --seed: the same --seed gives the\n"
+          "                      same accounts with new passwords\n"
+          "A new file with passwords is readable by its owner only (mode 0600).\n"
           "\n");
     help += NumbersAndCharacterSetHelp();
     help +=

@@ -47,6 +47,12 @@ struct CliOptions {
     std::optional<unsigned> jobs;  // absent: one a processor
     bool unique = false;
     bool quiet = false;
+    // A password beside each account: under these rules (the default rules
+    // when only --password is given), from this seed or, without one, from
+    // the system's secure source.
+    bool password = false;
+    std::optional<std::string> passwordRules;  // UTF-8, read when the list is planned
+    std::optional<std::uint64_t> passwordSeed;
 };
 
 enum class ParseOutcome { Run, Help, Version, BadUse };

@@ -10,8 +10,8 @@
 #include "cli/translation.h"
 #include "text/cp936.h"
 
-Output::Output(std::optional<std::string> path, std::string shownName)
-    : path_(std::move(path)), shownName_(std::move(shownName)) {}
+Output::Output(std::optional<std::string> path, std::string shownName, bool ownerOnly)
+    : path_(std::move(path)), shownName_(std::move(shownName)), ownerOnly_(ownerOnly) {}
 
 void Output::ConvertTo(const std::string& characterSet) {
     converter_ = std::make_unique<Utf8Converter>(characterSet);
@@ -22,7 +22,7 @@ Output::~Output() = default;
 
 int Output::Open() {
     if (!path_) return 0;
-    fileFailure_ = file_.Open(*path_);
+    fileFailure_ = file_.Open(*path_, ownerOnly_);
     return fileFailure_.error;
 }
 

@@ -23,8 +23,9 @@ class ListComparer;
 class Output final : public LineBuffer {
 public:
     // `path`: the file's name as the system stores it, and `shownName` the
-    // same in UTF-8, for messages.
-    Output(std::optional<std::string> path, std::string shownName);
+    // same in UTF-8, for messages. `ownerOnly`: a file made new is readable
+    // by its owner only (it holds passwords).
+    Output(std::optional<std::string> path, std::string shownName, bool ownerOnly = false);
     ~Output();
     Output(const Output&) = delete;
     Output& operator=(const Output&) = delete;
@@ -54,6 +55,7 @@ private:
 
     std::optional<std::string> path_;
     std::string shownName_;
+    bool ownerOnly_;
     SafeFileWriter file_;
     std::unique_ptr<Utf8Converter> converter_;
     std::string converted_;

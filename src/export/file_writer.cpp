@@ -93,13 +93,14 @@ WriteResult SafeFileWriter::Fail(int error, WriteStep step) {
     return result;
 }
 
-WriteResult SafeFileWriter::Open(const std::string& path) {
+WriteResult SafeFileWriter::Open(const std::string& path, bool ownerOnly) {
     Abandon();
     leftover_.clear();
     leftoverError_ = 0;
     inPlace_ = truncated_ = false;
     target_ = {};
     target_.path = path;
+    target_.ownerOnly = ownerOnly;
     if (path.empty()) return Fail(ENOENT, WriteStep::Open);
     if (const int error = fs::Examine(path, target_)) return Fail(error, WriteStep::Open);
 

@@ -78,7 +78,9 @@ public:
     // Without a successful Commit a replaced file stays as it was.
     ~SafeFileWriter();
 
-    WriteResult Open(const std::string& path);  // a native (UTF-8) path
+    // A native (UTF-8) path; `ownerOnly`: a file made new is readable by its
+    // owner only (mode 0600), whatever the umask, for what must stay private.
+    WriteResult Open(const std::string& path, bool ownerOnly = false);
     WriteResult Write(std::string_view bytes);
     WriteResult Commit();
 

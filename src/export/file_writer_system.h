@@ -34,6 +34,9 @@ struct Target {
     // writing into it: one name only, nothing of its own that a new file
     // would lack, and no folder rule against the replacement.
     bool replaceable = true;
+    // A file made new is readable and writable by its owner only (it holds
+    // passwords), on Linux; an existing file keeps its own mode.
+    bool ownerOnly = false;
 };
 int Examine(const std::string& path, Target& target);
 

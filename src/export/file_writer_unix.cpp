@@ -226,7 +226,7 @@ int MakeTemporary(const Target& target, Temporary& temporary, int& fd) {
     // and the default access control list). The replacement of an existing
     // file starts private, so that nobody can open it before it has the old
     // file's permissions.
-    const mode_t mode = target.exists ? 0600 : 0666;
+    const mode_t mode = target.exists || target.ownerOnly ? 0600 : 0666;
     fd = CreateUnnamed(FolderOf(target.path), mode);
     temporary.vanishes = fd >= 0;
     if (fd >= 0) return 0;
@@ -298,8 +298,9 @@ int OpenInPlace(const Target& target, bool append, int& fd) {
     // system refuses O_CREAT on another user's file even where writing it is
     // allowed.
     const int flags = O_WRONLY | O_CLOEXEC | O_NOCTTY | (append ? O_APPEND : O_TRUNC);
-    fd = open(target.path.c_str(), target.exists ? flags : flags | O_CREAT, 0666);
-    if (fd < 0 && target.exists && errno == ENOENT) fd = open(target.path.c_str(), flags | O_CREAT, 0666);
+    const mode_t mode = target.ownerOnly ? 0600 : 0666;
+    fd = open(target.path.c_str(), target.exists ? flags : flags | O_CREAT, mode);
+    if (fd < 0 && target.exists && errno == ENOENT) fd = open(target.path.c_str(), flags | O_CREAT, mode);
     return fd >= 0 ? 0 : errno;
 }
 

@@ -11,6 +11,8 @@
 #include <io.h>
 #include <windows.h>
 
+#include <sddl.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -144,6 +146,30 @@ DWORD ReplaceableError(const std::wstring& target) {
     return ERROR_SUCCESS;
 }
 
+// What a file made new gets: where it must stay private, an access list of
+// its owner's alone, inherited from nothing; otherwise the folder's.
+class NewFileSecurity {
+public:
+    explicit NewFileSecurity(bool ownerOnly) {
+        if (ownerOnly && ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:P(A;;FA;;;OW)", SDDL_REVISION_1,
+                                                                              &descriptor_, nullptr)) {
+            attributes_.nLength = sizeof attributes_;
+            attributes_.lpSecurityDescriptor = descriptor_;
+        }
+    }
+    ~NewFileSecurity() { LocalFree(descriptor_); }
+    NewFileSecurity(const NewFileSecurity&) = delete;
+    NewFileSecurity& operator=(const NewFileSecurity&) = delete;
+    // Null where the folder's rules apply; also where a private one could
+    // not be made (Failed() then says so).
+    SECURITY_ATTRIBUTES* Attributes() { return descriptor_ ? &attributes_ : nullptr; }
+    bool Failed(bool ownerOnly) const { return ownerOnly && !descriptor_; }
+
+private:
+    PSECURITY_DESCRIPTOR descriptor_ = nullptr;
+    SECURITY_ATTRIBUTES attributes_{};
+};
+
 bool IsNoWaitPipe(HANDLE file) {
     DWORD state = 0;
     return GetFileType(file) == FILE_TYPE_PIPE &&
@@ -193,13 +219,17 @@ int MakeTemporary(const Target& target, Temporary& temporary, int& fd) {
     static const wchar_t kLetters[] = L"abcdefghijklmnopqrstuvwxyz0123456789";
     std::wstring pattern = TemporaryPattern(Wide(target.path));
     const std::size_t at = pattern.size() - 6;
+    // The replacement of an existing file takes its access list from it
+    // (ReplaceFileW); a new one has its own.
+    NewFileSecurity security(target.ownerOnly && !target.exists);
+    if (security.Failed(target.ownerOnly && !target.exists)) return LastErrorAsErrno();
     DWORD error = ERROR_FILE_EXISTS;
     for (int attempt = 0; attempt < 100 && (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS); ++attempt) {
         std::uint64_t bits = RandomBits();
         for (int k = 0; k < 6; ++k, bits /= 36) pattern[at + k] = kLetters[bits % 36];
         const HANDLE file =
             CreateFileW(pattern.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                        nullptr, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
+                        security.Attributes(), CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
         if (file == INVALID_HANDLE_VALUE) {
             error = GetLastError();
             continue;
@@ -268,8 +298,11 @@ int GiveUp(int fd, const std::string& temporary) {
 }
 
 int OpenInPlace(const Target& target, bool, int& fd) {
+    // An existing file keeps its access list; one made here may need its own.
+    NewFileSecurity security(target.ownerOnly);
+    if (security.Failed(target.ownerOnly)) return LastErrorAsErrno();
     const HANDLE file = CreateFileW(Wide(target.path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                    nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+                                    security.Attributes(), OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return LastErrorAsErrno();
     if (!SetEndOfFile(file)) {
         const int error = LastErrorAsErrno();

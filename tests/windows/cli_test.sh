@@ -48,6 +48,10 @@ done <<'RUNS'
 -u -s 1 --letters 1 --hanzi 0 --digits 0 -n 30
 --offset 5 -n 3
 --letters 0 --hanzi 0 --digits 0
+-q -s 7 -n 3000 -j 2 --password --password-seed 11
+-q -s 7 -n 500 --shard 2/3 --password-rules minlength:6;maxlength:9;required:[汉字];max-consecutive:1 --password-seed 3
+-q -u -s 7 -n 500 -e utf-8 --password-rules allowed:unicode --password-seed 3
+--password-rules required:lowercase
 RUNS
 set +f
 
@@ -73,6 +77,10 @@ check "--help to a file: every line ends with CR LF" \
 windows --count 12x >/dev/null 2>"$work/err"
 check "a message to a file ends its lines with CR LF" \
     bash -c "[ \"\$(grep -c \$'\\r\$' '$work/err')\" = \"\$(wc -l <'$work/err')\" ] && [ -s '$work/err' ]"
+
+windows -q -n 20 --password -o "$work/passwords.txt"
+check "--password from the secure source: a tab and 16 characters on every line" \
+    test "$(LC_ALL=C grep -c -P '^[\xB0-\xDA]{6}[0-9]{5}\t[A-Za-z0-9]{16}\r$' "$work/passwords.txt")" = 20
 
 linux -s 3 -n 5000 --domain qq.com >"$work/linux"
 windows -s 3 -n 5000 --domain qq.com -o "$work/账号列表.txt"

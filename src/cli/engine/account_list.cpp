@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 #include "accounts/account_format.h"
 #include "accounts/fragment_steps.h"
@@ -121,7 +122,8 @@ struct FlushingSink {
 // The longest line of the plan, its line end included.
 std::uint64_t MostLineBytesOf(const ListPlan& plan) {
     const std::string_view domain = plan.domain ? std::string_view(*plan.domain) : std::string_view();
-    return plan.shape.mostBytes + LineEndBytes(plan.domain ? &domain : nullptr);
+    const std::uint64_t password = plan.passwords ? 1 + plan.passwords->MostBytes() : 0;
+    return plan.shape.mostBytes + LineEndBytes(plan.domain ? &domain : nullptr) + password;
 }
 
 // The random source before account `i` of a list whose seedings read `tick`,
@@ -141,6 +143,18 @@ std::uint32_t DrawBelow(std::uint32_t radix, RandomState& state) {
     const auto high = static_cast<std::uint32_t>(NextRandom(state));
     return ((high << 15) | static_cast<std::uint32_t>(NextRandom(state))) % radix;
 }
+
+// The first blocks of the passwords of the lines this thread makes now
+// (FirstPasswordBlocks), from place `first` on.
+struct PasswordBlocks {
+    std::uint64_t first = 0;
+    std::size_t count = 0;
+    std::vector<unsigned char> bytes;
+    const unsigned char* Of(std::uint64_t place) const {
+        return place >= first && place - first < count ? &bytes[(place - first) * 64] : nullptr;
+    }
+};
+thread_local PasswordBlocks t_passwordBlocks;
 
 // The plan's lines, at most MostLineBytes() bytes each: account i with its
 // line end by Make(i, sink), or a run of them into a buffer by MakeLines.
@@ -165,8 +179,16 @@ public:
     std::size_t MakeLines(std::uint64_t first, std::uint64_t lines, char* into, bool enter) const {
         if (!order_ && enter) RestoreRandomState(StateBeforeAccount(plan_.first + first, plan_.seed, seedings_));
         LineSink<kEncoding> sink{into, into + lines * mostLineBytes_};
+        if (plan_.passwords) {
+            PasswordBlocks& blocks = t_passwordBlocks;
+            blocks.first = plan_.first + first;
+            blocks.count = static_cast<std::size_t>(lines);
+            if (blocks.bytes.size() < blocks.count * 64) blocks.bytes.resize(blocks.count * 64);
+            FirstPasswordBlocks(plan_.passwordKey, blocks.first, blocks.count, blocks.bytes.data());
+        }
         if (order_) {
-            order_->WriteRun(plan_.first + first, lines, sink, [this](auto& to) { EndLine(to); });
+            order_->WriteRun(plan_.first + first, lines, sink,
+                             [this, i = plan_.first + first](auto& to) mutable { EndLine(to, i++); });
         } else {
             RandomState state = CurrentRandomState();
             for (std::uint64_t k = 0; k < lines; ++k) Make(plan_.first + first + k, sink, state);
@@ -192,12 +214,25 @@ public:
         } else {
             for (const ShapeElement& element : plan_.shape.elements) Draw(element, sink, state);
         }
-        EndLine(sink);
+        EndLine(sink, i);
     }
 
+    // The end of account i's line: the domain, the password, CR LF.
     template <class Sink>
-    void EndLine(Sink& sink) const {
-        AppendLineEnd(sink, plan_.domain ? &domain_ : nullptr);
+    void EndLine(Sink& sink, std::uint64_t i) const {
+        if (!plan_.passwords) {
+            AppendLineEnd(sink, plan_.domain ? &domain_ : nullptr);
+            return;
+        }
+        if (plan_.domain) {
+            sink.Append(kDomainMark);
+            sink.Append(domain_);
+        }
+        sink.AppendByte('\t');
+        char password[kLongestPassword * 4];
+        PasswordStream random(plan_.passwordKey, plan_.passwordOverflowKey, i, t_passwordBlocks.Of(i));
+        sink.Append(std::string_view(password, plan_.passwords->Draw(random, password)));
+        sink.Append(kLineEnd);
     }
 
     std::uint64_t SeedingsPerAccount() const { return seedings_; }

@@ -10,12 +10,15 @@
 // account: continued, split, and made on several threads.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "cli/engine/account_shape.h"
 #include "cli/engine/encoding.h"
 #include "cli/engine/line_buffer.h"
+#include "cli/engine/password_maker.h"
+#include "cli/engine/password_stream.h"
 #include "cli/engine/pattern.h"
 
 // What list to make, in which bytes.
@@ -29,6 +32,11 @@ struct ListPlan {
     std::uint64_t first = 0;                 // the account the output starts at
     std::uint64_t count = 0;
     unsigned jobs = 1;
+    // A password beside each account, after a tab, drawn under the key with
+    // the account's place; none where null.
+    std::shared_ptr<const PasswordMaker> passwords;
+    PasswordKey passwordKey{};
+    PasswordKey passwordOverflowKey{};  // OverflowKey(passwordKey)
 };
 
 // Writes the plan's lines into `out`; 0 or the errno of the first failure.

@@ -1,0 +1,109 @@
+#!/usr/bin/env bash
+# Passwords beside the accounts, as the tool's users ask for them: the
+# default rules and their entropy, rules of their own, the secure source and
+# --password-seed across threads and parts, private files, clear refusals.
+# Usage: password_cli_test.sh CLI
+set -uo pipefail
+cli=$1
+export LANGUAGE=en LC_ALL=C.UTF-8
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/checks.sh"
+run() {
+    "$cli" "$@" >"$work/out" 2>"$work/err"
+    status=$?
+}
+passwords() { cut -f2 "$work/out" | tr -d '\r'; }
+
+# --- Lines: the account, a tab, the password, CR LF.
+run -n 200 --seed 5 --password
+check "--password: every line is the account, a tab, 16 characters and CR LF" \
+    test "$status" = 0 -a "$(LC_ALL=C grep -c -P '^[\xB0-\xDA]{6}[0-9]{5}\t[A-Za-z0-9]{16}\r$' "$work/out")" = 200
+check "the default rules: no look-alikes, a lower, an upper and a digit in each" \
+    bash -c "! cut -f2 '$work/out' | grep -q '[0Oo1lI|5S2Z8B]' && test \$(cut -f2 '$work/out' | grep '[a-z]' | grep '[A-Z]' | grep -c '[0-9]') = 200"
+check "the entropy of the rules on standard error, exactly" \
+    grep -qx 'account-generator-cli: passwords: 90.01 bits of entropy each, under the rules given' "$work/err"
+cut -f1 "$work/out" >"$work/accounts.1"
+passwords >"$work/passwords.1"
+run -n 200 --seed 5 --password
+cut -f1 "$work/out" >"$work/accounts.2"
+passwords >"$work/passwords.2"
+check "the same --seed: the same accounts and other passwords (the secure source)" \
+    bash -c "cmp -s '$work/accounts.1' '$work/accounts.2' && test \$(sort '$work/passwords.1' '$work/passwords.2' | uniq -d | wc -l) = 0"
+"$cli" -q -n 200 --seed 5 >"$work/plain"
+check "the accounts are those of the list without passwords" \
+    bash -c "cmp -s <(cut -f1 '$work/out') <(tr -d '\r' <'$work/plain')"
+run -q -n 3 --seed 5 --password
+check "-q says nothing of the entropy" test "$status" = 0 -a ! -s "$work/err"
+
+# --- --password-seed: the same passwords at the same places.
+"$cli" -q -n 3000 --seed 9 --password --password-seed 77 -j 1 >"$work/whole"
+"$cli" -q -n 3000 --seed 9 --password --password-seed 77 -j 2 >"$work/threads"
+for part in 1 2 3; do "$cli" -q -n 3000 --seed 9 --password --password-seed 77 --shard "$part/3" -j 2; done >"$work/parts"
+"$cli" -q -n 1000 --seed 9 --password --password-seed 77 --offset 2000 >"$work/offset"
+check "--password-seed: the same bytes on one thread and on two" cmp -s "$work/whole" "$work/threads"
+check "--password-seed: the parts of --shard are the whole list" cmp -s "$work/whole" "$work/parts"
+check "--password-seed: --offset continues the passwords too" \
+    bash -c "tail -n 1000 '$work/whole' | cmp -s - '$work/offset'"
+run -n 2 --seed 9 --password --password-seed 77
+check "--password-seed warns that anyone with the seed makes the passwords again" \
+    grep -q 'use them for test fixtures only' "$work/err"
+"$cli" -q -n 3000 --seed 9 --password --password-seed 78 >"$work/other"
+check "another --password-seed: the same accounts, other passwords" \
+    bash -c "cmp -s <(cut -f1 '$work/whole') <(cut -f1 '$work/other') && ! cmp -s '$work/whole' '$work/other'"
+"$cli" -q -n 3000 --seed 9 --password --password-seed 77 --unique -j 2 >"$work/unique2"
+"$cli" -q -n 3000 --seed 9 --password --password-seed 77 --unique -j 1 >"$work/unique1"
+check "a unique list with passwords: the same bytes on one thread and on two" cmp -s "$work/unique1" "$work/unique2"
+
+# --- Rules of the user's.
+run -q -n 500 --seed 1 --password-rules 'minlength: 8; maxlength: 12; required: upper; required: [-_!]; allowed: digit; max-consecutive: 1'
+check "--password-rules: lengths, required sets, allowed characters and runs kept" \
+    bash -c "test $status = 0 && test \$(cut -f2 '$work/out' | tr -d '\r' | grep -cE '^[-_!A-Z0-9]{8,12}\$') = 500 &&
+             test \$(cut -f2 '$work/out' | grep '[A-Z]' | grep -c '[-_!]') = 500 && ! cut -f2 '$work/out' | grep -qE '(.)\\1'"
+run -n 3 --seed 1 --password-rules 'minlength: 2; maxlength: 2; allowed: [abc]' --encoding utf-8
+check "the entropy of a small rule set: log2 9" grep -q 'passwords: 3.17 bits' "$work/err"
+run -q -n 4 --seed 1 --password-rules 'minlength: 3; maxlength: 3; allowed: [汉字]' --encoding utf-8
+check "Chinese characters in passwords, in the encoding of the list" \
+    test "$(cut -f2 "$work/out" | tr -d '\r' | grep -cx '[汉字]\{3\}')" = 4
+run -q -n 4 --seed 1 --password-rules 'minlength: 3; maxlength: 3; allowed: [汉字]'
+check "... and in code page 936" test "$(iconv -f GBK -t UTF-8 "$work/out" | cut -f2 | tr -d '\r' | grep -cx '[汉字]\{3\}')" = 4
+
+# --- Refusals: status 2, nothing written.
+refused() {  # WHAT... : the run is refused with status 2 and the words WHAT
+    local says=$1
+    shift
+    rm -f "$work/file"
+    "$cli" "$@" -o "$work/file" >"$work/out" 2>"$work/err"
+    local got=$?
+    [ "$got" = 2 ] && grep -qF -- "$says" "$work/err" && [ ! -e "$work/file" ]
+}
+check "an unknown rule word" refused "'length' is not a rule's name" --password-rules 'length: 8'
+check "a class misspelt" refused "'lowercase' is not a class" --password-rules 'required: lowercase'
+check "minlength above maxlength" refused 'minlength is above maxlength (9 > 8)' --password-rules 'minlength: 9; maxlength: 8'
+check "rules that allow no password, with the reason" \
+    refused 'they allow no password: 3 sets are required, more than the 2 characters' \
+    --password-rules 'minlength: 2; maxlength: 2; required: [a]; required: [b]; required: [c]'
+check "rules whose excluded characters leave nothing" \
+    refused 'no character is left once the excluded ones are taken out' --password-rules 'required: [0O]; excluded: look-alikes'
+check "rules whose excluded characters leave a required set empty" \
+    refused 'required set 1 has no character left' --password-rules 'required: [0O]; allowed: lower; excluded: look-alikes'
+check "rules that allow one password only" refused 'they allow only one password' \
+    --password-rules 'minlength: 4; maxlength: 4; allowed: [x]'
+check "max-consecutive that no password keeps" refused 'no password of the allowed lengths keeps max-consecutive' \
+    --password-rules 'minlength: 3; maxlength: 3; allowed: [a]; max-consecutive: 2'
+check "--password-seed without --password" refused '--password-seed needs --password' --password-seed 1
+"$cli" --seed 1 --verify "$work/whole" --password >"$work/out" 2>"$work/err"
+check "--verify with --password" bash -c "test $? = 2 && grep -q -- '--verify checks the accounts of a list' '$work/err'"
+
+# --- A file that holds passwords is its owner's alone.
+(umask 0 && "$cli" -q -n 3 --password -o "$work/private.txt")
+check "a new file with passwords: mode 0600 whatever the umask" test "$(stat -c %a "$work/private.txt")" = 600
+printf 'old\r\n' >"$work/shared.txt"
+chmod 644 "$work/shared.txt"
+"$cli" -q -n 3 --password -o "$work/shared.txt"
+check "an existing file keeps its mode" test "$(stat -c %a "$work/shared.txt")" = 644
+(umask 0 && "$cli" -q -n 3 -o "$work/plain.txt")
+check "a file without passwords is made as before (0666 under the umask)" test "$(stat -c %a "$work/plain.txt")" = 666
+
+echo "$passed passed, $failed failed"
+[ "$failed" = 0 ]
