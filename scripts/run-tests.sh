@@ -95,8 +95,13 @@ if step "build: the fuzz target (clang)" "$FUZZ_BUILD/logs/build.log" \
         "$FUZZ_BUILD/tests/fuzz/fuzz_pattern" -max_total_time="$FUZZ_SECONDS" -max_len=128 \
         -artifact_prefix="$FUZZ_BUILD/crashes/" "$FUZZ_BUILD/pattern-corpus" tests/fuzz/pattern_seeds
     pattern_runs=$(grep -oE 'Done [0-9]+ runs' "$FUZZ_BUILD/logs/fuzz-pattern.log" | grep -oE '[0-9]+' || echo 0)
+    mkdir -p "$FUZZ_BUILD/password-rules-corpus"
+    step "fuzz: the password rules for $FUZZ_SECONDS s" "$FUZZ_BUILD/logs/fuzz-password-rules.log" \
+        "$FUZZ_BUILD/tests/fuzz/fuzz_password_rules" -max_total_time="$FUZZ_SECONDS" -max_len=160 \
+        -artifact_prefix="$FUZZ_BUILD/crashes/" "$FUZZ_BUILD/password-rules-corpus" tests/fuzz/password_rules_seeds
+    rules_runs=$(grep -oE 'Done [0-9]+ runs' "$FUZZ_BUILD/logs/fuzz-password-rules.log" | grep -oE '[0-9]+' || echo 0)
     crashes=$(find "$FUZZ_BUILD/crashes" -type f | wc -l)
-    summary+=("fuzzer        $(grouped "$runs") runs of the text conversions and $(grouped "$pattern_runs") of the pattern parser, $FUZZ_SECONDS s each, $crashes crashes")
+    summary+=("fuzzer        $(grouped "$runs") runs of the text conversions, $(grouped "$pattern_runs") of the pattern parser and $(grouped "$rules_runs") of the password rules, $FUZZ_SECONDS s each, $crashes crashes")
 else
     summary+=("fuzzer        not run: the build failed")
 fi
