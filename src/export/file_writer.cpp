@@ -167,7 +167,7 @@ WriteResult SafeFileWriter::OpenDevice() {
     for (;;) {
         const int error = fs::OpenDevice(target_, policy_.wait != nullptr, fd_);
         if (error == 0) return {};
-        if (error != EAGAIN) return Fail(error, WriteStep::Open);
+        if (error != EAGAIN || !policy_.wait) return Fail(error, WriteStep::Open);
         if (!policy_.wait()) return Fail(ECANCELED, WriteStep::Open);
         if (policy_.stallMilliseconds && NowMilliseconds() - start >= policy_.stallMilliseconds) {
             return Fail(ENXIO, WriteStep::Open);
