@@ -229,10 +229,17 @@ public:
             sink.Append(domain_);
         }
         sink.AppendByte('\t');
+        AppendPassword(sink, i);
+        sink.Append(kLineEnd);
+    }
+
+    // Kept out of the lines' loop, so that its buffer costs the lines
+    // without passwords nothing.
+    template <class Sink>
+    __attribute__((noinline)) void AppendPassword(Sink& sink, std::uint64_t i) const {
         char password[kLongestPassword * 4];
         PasswordStream random(plan_.passwordKey, plan_.passwordOverflowKey, i, t_passwordBlocks.Of(i));
         sink.Append(std::string_view(password, plan_.passwords->Draw(random, password)));
-        sink.Append(kLineEnd);
     }
 
     std::uint64_t SeedingsPerAccount() const { return seedings_; }
