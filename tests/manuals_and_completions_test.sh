@@ -42,7 +42,7 @@ complete_bash() {
 }
 check "bash completes --enc to --encoding" grep -qx -- --encoding <(complete_bash account-generator-cli --enc)
 check "bash offers the encodings after -e" \
-    test "$(complete_bash account-generator-cli -e u | sort | tr '\n' ' ')" = "utf-8 utf8 "
+    test "$(complete_bash account-generator-cli -e u | sort | tr '\n' ' ')" = "utf-8 utf-8-bom utf8 "
 
 # fish, as it completes at a prompt.
 complete_fish() { fish -c "source '$completions/account-generator-cli.fish'; complete -C '$1'"; }

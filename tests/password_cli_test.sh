@@ -95,6 +95,41 @@ check "--password-seed without --password" refused '--password-seed needs --pass
 "$cli" --seed 1 --verify "$work/whole" --password >"$work/out" 2>"$work/err"
 check "--verify with --password" bash -c "test $? = 2 && grep -q -- '--verify checks the accounts of a list' '$work/err'"
 
+# --- Rows a spreadsheet opens: CSV (RFC 4180, read back by Python's csv),
+# TSV, a header in the user's language, UTF-8 with a byte-order mark.
+csv_rows() {  # FILE ENCODING: the rows as Python's csv reads them, one per line, fields joined by |
+    python3 -c 'import csv, sys
+with open(sys.argv[1], newline="", encoding=sys.argv[2]) as f:
+    for row in csv.reader(f):
+        print("|".join(row))' "$@"
+}
+export -f csv_rows
+"$cli" -q -n 300 --seed 3 -e utf-8 --format csv --pattern 'a[,"x]{2}' --domain 'q"x.cn' \
+    --password-rules 'minlength: 4; maxlength: 6; allowed: [,"ab]' --password-seed 1 -o "$work/list.csv"
+"$cli" -q -n 300 --seed 3 -e utf-8 --pattern 'a[,"x]{2}' --domain 'q"x.cn' \
+    --password-rules 'minlength: 4; maxlength: 6; allowed: [,"ab]' --password-seed 1 -o "$work/list.lines"
+check "csv: fields with commas and quotes read back as the accounts and passwords of the plain list" \
+    bash -c "cmp -s <(csv_rows '$work/list.csv' utf-8) <(tr -d '\r' <'$work/list.lines' | tr '\t' '|')"
+check "csv: CR LF ends every row, and a quote in a field is doubled" \
+    bash -c "test \$(grep -c \$'\r\$' '$work/list.csv') = 300 && grep -q '\"\"' '$work/list.csv'"
+"$cli" -q -n 5 --seed 3 --format csv --header --password -o "$work/gbk.csv"
+LANGUAGE=zh_CN "$cli" -q -n 5 --seed 3 --format csv --header --password -o "$work/zh.csv"
+check "--header: a first row in the user's language, in the list's encoding" \
+    bash -c "test \"\$(csv_rows '$work/gbk.csv' gbk | head -n 1)\" = 'account|password' &&
+             test \"\$(csv_rows '$work/zh.csv' gbk | head -n 1)\" = '账号|密码' && test \$(csv_rows '$work/zh.csv' gbk | wc -l) = 6"
+"$cli" -q -n 5 --seed 3 --format tsv --header -e utf-8-bom -o "$work/bom.tsv"
+check "utf-8-bom: EF BB BF first, then the header and the rows" \
+    bash -c "head -c 3 '$work/bom.tsv' | od -An -tx1 | grep -q 'ef bb bf' && test \"\$(head -n 1 '$work/bom.tsv' | tail -c +4)\" = \$'account\r'"
+for part in 1 2 3; do "$cli" -q -n 10 --seed 3 --format csv --header --shard "$part/3"; done >"$work/parts.csv"
+"$cli" -q -n 10 --seed 3 --format csv --header >"$work/whole.csv"
+check "--header with --shard: the parts joined have one header, as the whole list" cmp -s "$work/parts.csv" "$work/whole.csv"
+"$cli" -q -n 100 --seed 3 --format csv -o "$work/plain.csv"
+"$cli" -q -n 100 --seed 3 --format csv --verify "$work/plain.csv" >/dev/null 2>&1
+check "--verify reads a CSV list back" test $? = 0
+check "--format xlsx is not yet a format" refused "Valid formats are: lines, csv, tsv" --format xlsx
+"$cli" -q -n 3 --seed 3 --header --verify "$work/plain.csv" >/dev/null 2>"$work/err"
+check "--verify with --header is refused" bash -c "test $? = 2 && grep -q -- 'leave out --header' '$work/err'"
+
 # --- A file that holds passwords is its owner's alone.
 (umask 0 && "$cli" -q -n 3 --password -o "$work/private.txt")
 check "a new file with passwords: mode 0600 whatever the umask" test "$(stat -c %a "$work/private.txt")" = 600

@@ -6,7 +6,11 @@ _account_generator_cli() {
     prev=${COMP_WORDS[COMP_CWORD - 1]}
     case $prev in
     -e | --encoding)
-        mapfile -t COMPREPLY < <(compgen -W 'gbk cp936 windows-936 utf-8 utf8' -- "$cur")
+        mapfile -t COMPREPLY < <(compgen -W 'gbk cp936 windows-936 utf-8 utf8 utf-8-bom' -- "$cur")
+        return
+        ;;
+    --format)
+        mapfile -t COMPREPLY < <(compgen -W 'lines csv tsv' -- "$cur")
         return
         ;;
     -o | --output | --verify)
@@ -25,7 +29,7 @@ _account_generator_cli() {
     if [[ $cur == -* ]]; then
         mapfile -t COMPREPLY < <(compgen -W '--letters --hanzi --digits -p --pattern -n --count --domain -o --output
             -e --encoding -s --seed -u --unique --offset --shard -j --jobs --verify --password --password-rules
-            --password-seed -q --quiet -h --help -V --version' -- "$cur")
+            --password-seed --format --header -q --quiet -h --help -V --version' -- "$cur")
     fi
 }
 complete -F _account_generator_cli account-generator-cli

@@ -79,6 +79,9 @@ std::optional<std::string> RefusedCombination(const CliOptions& options) {
     if (options.verify && options.password) {
         return std::string(_("--verify checks the accounts of a list: leave out --password and its options"));
     }
+    if (options.verify && options.header) {
+        return std::string(_("--verify checks the lines of a list: leave out --header"));
+    }
     return std::nullopt;
 }
 
@@ -119,6 +122,20 @@ std::optional<std::string> SliceList(const CliOptions& options, ListPlan& plan) 
         plan.count = base + (part < extra ? 1 : 0);
     }
     return std::nullopt;
+}
+
+// What comes before the list's first line, where the list starts at its
+// beginning (so that the parts of --shard, joined, have it once): the
+// byte-order mark, and the header row in the user's language.
+std::string Prefix(const CliOptions& options, const ListPlan& plan) {
+    if (plan.first != 0) return {};
+    std::string prefix = options.byteOrderMark ? "\xEF\xBB\xBF" : "";
+    if (!options.header) return prefix;
+    std::string header = _("account");
+    if (options.password) header += std::string(options.format == ListFormat::Csv ? "," : "\t") + _("password");
+    header += kLineEnd;
+    if (plan.encoding == Encoding::Gbk) header = std::string(TextFromUtf8Lossy(header).view());
+    return prefix + header;
 }
 
 // The passwords beside the accounts, in `encoding`; or a refusal.
@@ -182,6 +199,8 @@ std::variant<ListPlans, std::string> PlanList(const CliOptions& options, const R
         made.seed = seed;
         if (options.unique) made.uniqueKey = UniqueOrder::KeyFromSeed(seed);
         made.jobs = options.jobs.value_or(facts.processors);
+        made.format = options.format;
+        made.prefix = Prefix(options, made);
         if (!options.password) continue;
         auto passwords = PlanPasswords(options, made.encoding);
         if (auto* refusal = std::get_if<std::string>(&passwords)) return std::move(*refusal);

@@ -78,10 +78,27 @@ Problem TakeOutput(const char* value, const std::string& option, CliOptions& opt
 }
 
 Problem TakeEncoding(const char* value, const std::string& option, CliOptions& options) {
-    options.encoding = ParseEncoding(value);
+    std::string lower(value);
+    for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    options.byteOrderMark = lower == "utf-8-bom" || lower == "utf8-bom";
+    options.encoding = options.byteOrderMark ? std::optional<Encoding>(Encoding::Utf8) : ParseEncoding(value);
     if (options.encoding) return std::nullopt;
     return Invalid(N_("encoding"), option, value,
-                   std::string("\n") + _("Valid encodings are: gbk (cp936, windows-936), utf-8 (utf8)"));
+                   std::string("\n") + _("Valid encodings are: gbk (cp936, windows-936), utf-8 (utf8), utf-8-bom"));
+}
+
+Problem TakeFormat(const char* value, const std::string& option, CliOptions& options) {
+    const std::string_view name(value);
+    if (name == "lines") {
+        options.format = ListFormat::Lines;
+    } else if (name == "csv") {
+        options.format = ListFormat::Csv;
+    } else if (name == "tsv") {
+        options.format = ListFormat::Tsv;
+    } else {
+        return Invalid(N_("format"), option, value, std::string("\n") + _("Valid formats are: lines, csv, tsv"));
+    }
+    return std::nullopt;
 }
 
 Problem TakeSeed(const char* value, const std::string& option, CliOptions& options) {
@@ -166,6 +183,8 @@ const OptionRow kRows[] = {
     {"password", 0, nullptr, &CliOptions::password},
     {"password-rules", 0, &TakePasswordRules},
     {"password-seed", 0, &TakePasswordSeed},
+    {"format", 0, &TakeFormat},
+    {"header", 0, nullptr, &CliOptions::header},
     {"quiet", 'q', nullptr, &CliOptions::quiet},
     {"help", 'h', nullptr, nullptr, ParseOutcome::Help},
     {"version", 'V', nullptr, nullptr, ParseOutcome::Version},
@@ -297,6 +316,18 @@ void PrintHelp() {
           "                      source, never from --seed: the same --seed gives the\n"
           "                      same accounts with new passwords\n"
           "A new file with passwords is readable by its owner only (mode 0600).\n"
+          "\n");
+    help +=
+        _("Rows for spreadsheets:\n"
+          "      --format F      lines (the default: the fields after a tab), csv\n"
+          "                      (commas; a field with a comma or a quote in quotes,\n"
+          "                      as RFC 4180 has it) or tsv (tabs)\n"
+          "      --header        a first row naming the fields, in your language, where\n"
+          "                      the list starts at its beginning (once for --shard)\n"
+          "      --encoding utf-8-bom\n"
+          "                      UTF-8 that starts with a byte-order mark, for the\n"
+          "                      spreadsheets that need one; gbk, the default for a\n"
+          "                      file, opens right in a Chinese Excel\n"
           "\n");
     help += NumbersAndCharacterSetHelp();
     help +=

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "cli/engine/account_list.h"
 #include "cli/engine/encoding.h"
 
 // The exit statuses, as --help and the manual page give them.
@@ -53,6 +54,9 @@ struct CliOptions {
     bool password = false;
     std::optional<std::string> passwordRules;  // UTF-8, read when the list is planned
     std::optional<std::uint64_t> passwordSeed;
+    ListFormat format = ListFormat::Lines;
+    bool header = false;         // a header row before the list's first line
+    bool byteOrderMark = false;  // --encoding utf-8-bom: UTF-8 that starts with EF BB BF
 };
 
 enum class ParseOutcome { Run, Help, Version, BadUse };

@@ -52,6 +52,8 @@ done <<'RUNS'
 -q -s 7 -n 500 --shard 2/3 --password-rules minlength:6;maxlength:9;required:[汉字];max-consecutive:1 --password-seed 3
 -q -u -s 7 -n 500 -e utf-8 --password-rules allowed:unicode --password-seed 3
 --password-rules required:lowercase
+-q -s 7 -n 300 --format csv -e utf-8-bom -p a[,"x]{2} --password-rules allowed:[,"ab] --password-seed 4
+-q -s 7 -n 300 --format tsv --password --password-seed 4
 RUNS
 set +f
 
@@ -78,6 +80,9 @@ windows --count 12x >/dev/null 2>"$work/err"
 check "a message to a file ends its lines with CR LF" \
     bash -c "[ \"\$(grep -c \$'\\r\$' '$work/err')\" = \"\$(wc -l <'$work/err')\" ] && [ -s '$work/err' ]"
 
+windows -q -n 3 --format csv --header --password -o "$work/header.csv"
+check "--header on a Chinese Windows: the fields named in Chinese, in code page 936" \
+    bash -c '[ "$(head -n 1 "$1" | iconv -f GBK -t UTF-8)" = "账号,密码"$'"'"'\r'"'"' ]' _ "$work/header.csv"
 windows -q -n 20 --password -o "$work/passwords.txt"
 check "--password from the secure source: a tab and 16 characters on every line" \
     test "$(LC_ALL=C grep -c -P '^[\xB0-\xDA]{6}[0-9]{5}\t[A-Za-z0-9]{16}\r$' "$work/passwords.txt")" = 20

@@ -119,11 +119,64 @@ struct FlushingSink {
     }
 };
 
+bool NeedsQuotes(char32_t c) { return c == U',' || c == U'"'; }
+
+// Whether an account of a CSV list may need quotes: its pattern or its
+// domain can hold a comma or a quote.
+bool AccountsNeedQuotes(const ListPlan& plan) {
+    if (plan.format != ListFormat::Csv) return false;
+    if (plan.domain && plan.domain->find_first_of(",\"") != std::string::npos) return true;
+    for (const PatternElement& element : plan.pattern.elements) {
+        if (!element.isClass) {
+            if (NeedsQuotes(element.literal)) return true;
+            continue;
+        }
+        for (const auto& [from, to] : element.characters.Ranges()) {
+            if ((from <= U',' && U',' <= to) || (from <= U'"' && U'"' <= to)) return true;
+        }
+    }
+    return false;
+}
+
 // The longest line of the plan, its line end included.
 std::uint64_t MostLineBytesOf(const ListPlan& plan) {
     const std::string_view domain = plan.domain ? std::string_view(*plan.domain) : std::string_view();
-    const std::uint64_t password = plan.passwords ? 1 + plan.passwords->MostBytes() : 0;
-    return plan.shape.mostBytes + LineEndBytes(plan.domain ? &domain : nullptr) + password;
+    const bool csv = plan.format == ListFormat::Csv;
+    // A field in quotes may have every byte doubled, and two quotes more.
+    const std::uint64_t password = !plan.passwords ? 0
+                                   : csv           ? 1 + 2 * plan.passwords->MostBytes() + 2
+                                                   : 1 + plan.passwords->MostBytes();
+    const std::uint64_t account =
+        plan.shape.mostBytes + LineEndBytes(plan.domain ? &domain : nullptr) - kLineEnd.size();
+    return (AccountsNeedQuotes(plan) ? 2 * account + 2 : account) + password + kLineEnd.size();
+}
+
+// An account of a CSV list made apart, to be put in quotes.
+template <Encoding kEncoding>
+struct StringSink {
+    std::string& bytes;
+    void AppendByte(char byte) { bytes += byte; }
+    void AppendHanzi(unsigned char lead, unsigned char trail) {
+        if constexpr (kEncoding == Encoding::Utf8) {
+            bytes.append(Utf8Hanzi()(lead, trail), kEncodedHanziBytes<kEncoding>);
+        } else {
+            bytes += static_cast<char>(lead);
+            bytes += static_cast<char>(trail);
+        }
+    }
+    void Append(std::string_view more) { bytes.append(more); }
+};
+
+// `field` in quotes, its quotes doubled, into `sink`.
+template <class Sink>
+void AppendQuoted(Sink& sink, std::string_view field) {
+    sink.AppendByte('"');
+    for (std::size_t quote; (quote = field.find('"')) != std::string_view::npos; field.remove_prefix(quote + 1)) {
+        sink.Append(field.substr(0, quote + 1));
+        sink.AppendByte('"');
+    }
+    sink.Append(field);
+    sink.AppendByte('"');
 }
 
 // The random source before account `i` of a list whose seedings read `tick`,
@@ -164,7 +217,9 @@ public:
     explicit Lines(const ListPlan& plan)
         : plan_(plan),
           domain_(plan.domain ? std::string_view(*plan.domain) : std::string_view()),
-          mostLineBytes_(MostLineBytesOf(plan)) {
+          mostLineBytes_(MostLineBytesOf(plan)),
+          separator_(plan.format == ListFormat::Csv ? ',' : '\t'),
+          quoteAccounts_(AccountsNeedQuotes(plan)) {
         if (plan.uniqueKey) order_.emplace(plan.shape, *plan.uniqueKey);
         for (const ShapeElement& element : plan.shape.elements) seedings_ += element.Draws() || element.Varies();
         if constexpr (kEncoding == Encoding::Utf8) Utf8Hanzi();  // made before any thread needs it
@@ -186,7 +241,24 @@ public:
             if (blocks.bytes.size() < blocks.count * 64) blocks.bytes.resize(blocks.count * 64);
             FirstPasswordBlocks(plan_.passwordKey, blocks.first, blocks.count, blocks.bytes.data());
         }
-        if (order_) {
+        if (quoteAccounts_) {
+            // Each account made apart, then put in quotes with its domain.
+            RandomState state = CurrentRandomState();
+            thread_local std::string account;
+            for (std::uint64_t k = 0; k < lines; ++k) {
+                const std::uint64_t i = plan_.first + first + k;
+                account.clear();
+                StringSink<kEncoding> made{account};
+                DrawAccount(i, made, state);
+                if (plan_.domain) {
+                    made.Append(kDomainMark);
+                    made.Append(domain_);
+                }
+                AppendQuoted(sink, account);
+                EndFields(sink, i);
+            }
+            RestoreRandomState(state);
+        } else if (order_) {
             order_->WriteRun(plan_.first + first, lines, sink,
                              [this, i = plan_.first + first](auto& to) mutable { EndLine(to, i++); });
         } else {
@@ -200,6 +272,25 @@ public:
     // Account i with its line end; a plain account's draws are on `state`.
     template <class Sink>
     void Make(std::uint64_t i, Sink& sink, RandomState& state) const {
+        if (quoteAccounts_) {
+            std::string account;
+            StringSink<kEncoding> made{account};
+            DrawAccount(i, made, state);
+            if (plan_.domain) {
+                made.Append(kDomainMark);
+                made.Append(domain_);
+            }
+            AppendQuoted(sink, account);
+            EndFields(sink, i);
+            return;
+        }
+        DrawAccount(i, sink, state);
+        EndLine(sink, i);
+    }
+
+    // Account i alone.
+    template <class Sink>
+    void DrawAccount(std::uint64_t i, Sink& sink, RandomState& state) const {
         if (order_) {
             order_->Write(i, sink);
         } else if constexpr (std::is_trivially_copyable_v<Sink> && std::is_copy_assignable_v<Sink>) {
@@ -214,7 +305,6 @@ public:
         } else {
             for (const ShapeElement& element : plan_.shape.elements) Draw(element, sink, state);
         }
-        EndLine(sink, i);
     }
 
     // The end of account i's line: the domain, the password, CR LF.
@@ -228,8 +318,16 @@ public:
             sink.Append(kDomainMark);
             sink.Append(domain_);
         }
-        sink.AppendByte('\t');
-        AppendPassword(sink, i);
+        EndFields(sink, i);
+    }
+
+    // The fields after the account's, and CR LF.
+    template <class Sink>
+    void EndFields(Sink& sink, std::uint64_t i) const {
+        if (plan_.passwords) {
+            sink.AppendByte(separator_);
+            AppendPassword(sink, i);
+        }
         sink.Append(kLineEnd);
     }
 
@@ -239,7 +337,12 @@ public:
     __attribute__((noinline)) void AppendPassword(Sink& sink, std::uint64_t i) const {
         char password[kLongestPassword * 4];
         PasswordStream random(plan_.passwordKey, plan_.passwordOverflowKey, i, t_passwordBlocks.Of(i));
-        sink.Append(std::string_view(password, plan_.passwords->Draw(random, password)));
+        const std::string_view field(password, plan_.passwords->Draw(random, password));
+        if (separator_ == ',' && field.find_first_of(",\"") != std::string_view::npos) {
+            AppendQuoted(sink, field);
+        } else {
+            sink.Append(field);
+        }
     }
 
     std::uint64_t SeedingsPerAccount() const { return seedings_; }
@@ -294,6 +397,8 @@ private:
     const ListPlan& plan_;
     std::string_view domain_;
     std::uint64_t mostLineBytes_;
+    char separator_;      // between the fields
+    bool quoteAccounts_;  // a CSV list whose accounts may hold a comma or a quote
     std::uint64_t seedings_ = 0;
     std::optional<UniqueOrder> order_;
 };
@@ -369,6 +474,9 @@ std::string MakeLineIn(const ListPlan& plan, std::uint64_t index) {
 
 int WriteList(const ListPlan& plan, LineBuffer& out, MadeLines& progress) {
     const SeedAsClock clock(plan);
+    if (!plan.prefix.empty()) {
+        if (const int error = out.Write(plan.prefix)) return error;
+    }
     switch (plan.encoding) {
     case Encoding::Gbk: return Write<Encoding::Gbk>(plan, out, progress);
     case Encoding::Utf8: return Write<Encoding::Utf8>(plan, out, progress);

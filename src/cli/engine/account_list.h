@@ -21,6 +21,11 @@
 #include "cli/engine/password_stream.h"
 #include "cli/engine/pattern.h"
 
+// How a line's fields are written: with a tab between them (lines, tsv), or
+// with a comma and, where a field holds a comma or a quote, in quotes with
+// its quotes doubled (csv, RFC 4180).
+enum class ListFormat { Lines, Csv, Tsv };
+
 // What list to make, in which bytes.
 struct ListPlan {
     Pattern pattern;                         // the accounts' shape
@@ -37,6 +42,9 @@ struct ListPlan {
     std::shared_ptr<const PasswordMaker> passwords;
     PasswordKey passwordKey{};
     PasswordKey passwordOverflowKey{};  // OverflowKey(passwordKey)
+    ListFormat format = ListFormat::Lines;
+    // Bytes before the first line: a byte-order mark, a header row.
+    std::string prefix;
 };
 
 // Writes the plan's lines into `out`; 0 or the errno of the first failure.
