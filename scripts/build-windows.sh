@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # What `make windows` runs: the native build's parts that the Windows build
 # takes (the code page table, the icon, the programs its tests compare with),
-# Qt and libsodium for Windows (built once per machine, kept in the cache),
+# Qt, libsodium and libxcrypt for Windows (built once per machine, kept in the cache),
 # both programs cross-built with mingw-w64 and their tests, then the zip and
 # the installer.
 #   build-windows.sh NATIVE_BUILD OUT
@@ -24,11 +24,12 @@ cmake --build "$native" -j "$jobs" --target account-generator-cli icon_files tex
 
 qt=$(JOBS=$jobs scripts/build-qt-windows.sh "$cache")
 sodium=$(JOBS=$jobs scripts/build-libsodium-windows.sh "$cache")
+xcrypt=$(JOBS=$jobs scripts/build-libxcrypt-windows.sh "$cache")
 
 # shellcheck disable=SC2086
 cmake -S . -B "$out/build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_PREFIX_PATH="$qt" -DQT_HOST_PATH=/usr -DBUILD_TESTING=ON \
     -DACCOUNTS_CP936_TABLE="$(realpath "$native")/src/text/cp936_table.cpp" \
-    -DACCOUNTS_NATIVE_BUILD="$(realpath "$native")" -DACCOUNTS_SODIUM_PREFIX="$sodium" ${CMAKE_FLAGS:-}
+    -DACCOUNTS_NATIVE_BUILD="$(realpath "$native")" -DACCOUNTS_SODIUM_PREFIX="$sodium" -DACCOUNTS_XCRYPT_PREFIX="$xcrypt" ${CMAKE_FLAGS:-}
 cmake --build "$out/build" -j "$jobs"
 scripts/package-windows.sh "$out/build" "$qt" "$out"

@@ -19,7 +19,7 @@ test=(
     clang libclang-rt-dev clang-format
     desktop-file-utils appstream lintian debhelper dpkg-dev file man-db
     zsh fish python3 parallel locales fuse2fs fuse3
-    dbus-daemon dbus-bin at-spi2-core python3-pyatspi libc-l10n
+    dbus-daemon dbus-bin at-spi2-core python3-pyatspi libc-l10n python3-argon2
 )
 bench=(
     libbenchmark-dev python3-fake-factory time

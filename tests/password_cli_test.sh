@@ -98,7 +98,7 @@ check "--verify with --password" bash -c "test $? = 2 && grep -q -- '--verify ch
 # --- Rows a spreadsheet opens: CSV (RFC 4180, read back by Python's csv),
 # TSV, a header in the user's language, UTF-8 with a byte-order mark.
 csv_rows() {  # FILE ENCODING: the rows as Python's csv reads them, one per line, fields joined by |
-    python3 -c 'import csv, sys
+    /usr/bin/python3 -c 'import csv, sys
 with open(sys.argv[1], newline="", encoding=sys.argv[2]) as f:
     for row in csv.reader(f):
         print("|".join(row))' "$@"
@@ -129,6 +129,29 @@ check "--verify reads a CSV list back" test $? = 0
 check "--format xlsx is not yet a format" refused "Valid formats are: lines, csv, tsv" --format xlsx
 "$cli" -q -n 3 --seed 3 --header --verify "$work/plain.csv" >/dev/null 2>"$work/err"
 check "--verify with --header is refused" bash -c "test $? = 2 && grep -q -- 'leave out --header' '$work/err'"
+
+# --- Hashes for bulk import, each verified by another implementation:
+# Python's crypt (libxcrypt) and argon2-cffi.
+for method in yescrypt sha512crypt bcrypt argon2id; do
+    "$cli" -q -n 6 --password --hash "$method" -j 2 --format csv -e utf-8 --header \
+        --password-rules 'minlength: 6; maxlength: 8; allowed: lower, [汉,"]' -o "$work/$method.csv"
+    check "--hash $method: a third field that is the hash of each password, each salt fresh" \
+        /usr/bin/python3 -W ignore -c 'import csv, sys
+rows = list(csv.reader(open(sys.argv[1], newline="", encoding="utf-8")))
+assert rows[0] == ["account", "password", "hash"] and len(rows) == 7, rows[0]
+salts = set()
+for account, password, hashed in rows[1:]:
+    if hashed.startswith("$argon2id$"):
+        import argon2
+        assert argon2.PasswordHasher().verify(hashed, password)
+    else:
+        import crypt
+        assert crypt.crypt(password, hashed) == hashed, (password, hashed)
+    salts.add(hashed[:29] if hashed.startswith("$2b$") else hashed.rsplit("$", 1)[0])
+assert len(salts) == 6' "$work/$method.csv"
+done
+check "--hash without --password" refused '--hash needs --password' --hash bcrypt
+check "an unknown hash method" refused 'Valid methods are: yescrypt, sha512crypt, bcrypt, argon2id' --password --hash md5
 
 # --- A file that holds passwords is its owner's alone.
 (umask 0 && "$cli" -q -n 3 --password -o "$work/private.txt")

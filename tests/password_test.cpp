@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 
+#include "cli/engine/password_hash.h"
 #include "cli/engine/password_maker.h"
 #include "cli/engine/password_rules.h"
 #include "cli/engine/password_stream.h"
@@ -219,6 +220,30 @@ TEST(PasswordDraw, ChineseCharactersInEachEncoding) {
     // Every character code page 936 writes that shows: ASCII from the space, the euro sign, and
     // the two-byte characters but the ideographic space and the user-defined ones.
     EXPECT_EQ(Maker("allowed: unicode; minlength: 1; maxlength: 1").Count().Decimal(), "21886");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PasswordHash, EveryMethodInItsOwnFormWithAFreshSalt) {
+    const struct {
+        const char* name;
+        const char* prefix;
+    } methods[] = {{"yescrypt", "$y$"}, {"sha512crypt", "$6$"}, {"bcrypt", "$2b$"}, {"argon2id", "$argon2id$"}};
+    for (const auto& m : methods) {
+        const auto method = ParseHashMethod(m.name);
+        ASSERT_TRUE(method) << m.name;
+        const std::optional<std::string> first = HashPassword(*method, "p4ssw0rd,\"汉字");
+        const std::optional<std::string> second = HashPassword(*method, "p4ssw0rd,\"汉字");
+        ASSERT_TRUE(first && second) << m.name;
+        EXPECT_EQ(first->rfind(m.prefix, 0), 0u) << *first;
+        EXPECT_NE(*first, *second) << m.name << ": the same salt twice";
+        EXPECT_TRUE(HashMatches(*first, "p4ssw0rd,\"汉字")) << *first;
+        EXPECT_FALSE(HashMatches(*first, "p4ssw0rd,\"汉")) << *first;
+    }
+    EXPECT_FALSE(ParseHashMethod("md5"));
+    EXPECT_FALSE(ParseHashMethod("YESCRYPT"));
 }
 
 }  // namespace

@@ -9,6 +9,10 @@ _account_generator_cli() {
         mapfile -t COMPREPLY < <(compgen -W 'gbk cp936 windows-936 utf-8 utf8 utf-8-bom' -- "$cur")
         return
         ;;
+    --hash)
+        mapfile -t COMPREPLY < <(compgen -W 'yescrypt sha512crypt bcrypt argon2id' -- "$cur")
+        return
+        ;;
     --format)
         mapfile -t COMPREPLY < <(compgen -W 'lines csv tsv' -- "$cur")
         return
@@ -29,7 +33,7 @@ _account_generator_cli() {
     if [[ $cur == -* ]]; then
         mapfile -t COMPREPLY < <(compgen -W '--letters --hanzi --digits -p --pattern -n --count --domain -o --output
             -e --encoding -s --seed -u --unique --offset --shard -j --jobs --verify --password --password-rules
-            --password-seed --format --header -q --quiet -h --help -V --version' -- "$cur")
+            --password-seed --hash --format --header -q --quiet -h --help -V --version' -- "$cur")
     fi
 }
 complete -F _account_generator_cli account-generator-cli

@@ -18,6 +18,7 @@ complete -c account-generator-cli -l verify -r -F -d 'Check a file against the l
 complete -c account-generator-cli -l password -d 'A password beside each account'
 complete -c account-generator-cli -l password-rules -x -d 'The rules of the passwords, as sites publish them'
 complete -c account-generator-cli -l password-seed -x -d 'Reproducible passwords, for test fixtures only'
+complete -c account-generator-cli -l hash -x -a 'yescrypt sha512crypt bcrypt argon2id' -d 'The hash of each password'
 complete -c account-generator-cli -l format -x -a 'lines csv tsv' -d 'How the fields are written'
 complete -c account-generator-cli -l header -d 'A first row naming the fields'
 complete -c account-generator-cli -s q -l quiet -d 'No progress bar'

@@ -73,6 +73,9 @@ std::optional<std::string> RefusedCombination(const CliOptions& options) {
     if (options.verify && !options.seed) {
         return std::string(_("--verify needs --seed: a list without one is never made the same twice"));
     }
+    if (options.hash && !options.password) {
+        return std::string(_("--hash needs --password: it writes the hash of each password"));
+    }
     if (options.passwordSeed && !options.password) {
         return std::string(_("--password-seed needs --password: it is the seed of the passwords"));
     }
@@ -132,7 +135,9 @@ std::string Prefix(const CliOptions& options, const ListPlan& plan) {
     std::string prefix = options.byteOrderMark ? "\xEF\xBB\xBF" : "";
     if (!options.header) return prefix;
     std::string header = _("account");
-    if (options.password) header += std::string(options.format == ListFormat::Csv ? "," : "\t") + _("password");
+    const std::string separator = options.format == ListFormat::Csv ? "," : "\t";
+    if (options.password) header += separator + _("password");
+    if (options.password && options.hash) header += separator + _("hash");
     header += kLineEnd;
     if (plan.encoding == Encoding::Gbk) header = std::string(TextFromUtf8Lossy(header).view());
     return prefix + header;
@@ -200,6 +205,7 @@ std::variant<ListPlans, std::string> PlanList(const CliOptions& options, const R
         if (options.unique) made.uniqueKey = UniqueOrder::KeyFromSeed(seed);
         made.jobs = options.jobs.value_or(facts.processors);
         made.format = options.format;
+        made.hash = options.hash;
         made.prefix = Prefix(options, made);
         if (!options.password) continue;
         auto passwords = PlanPasswords(options, made.encoding);

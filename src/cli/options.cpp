@@ -87,6 +87,13 @@ Problem TakeEncoding(const char* value, const std::string& option, CliOptions& o
                    std::string("\n") + _("Valid encodings are: gbk (cp936, windows-936), utf-8 (utf8), utf-8-bom"));
 }
 
+Problem TakeHash(const char* value, const std::string& option, CliOptions& options) {
+    options.hash = ParseHashMethod(value);
+    if (options.hash) return std::nullopt;
+    return Invalid(N_("hash method"), option, value,
+                   std::string("\n") + _("Valid methods are: yescrypt, sha512crypt, bcrypt, argon2id"));
+}
+
 Problem TakeFormat(const char* value, const std::string& option, CliOptions& options) {
     const std::string_view name(value);
     if (name == "lines") {
@@ -183,6 +190,7 @@ const OptionRow kRows[] = {
     {"password", 0, nullptr, &CliOptions::password},
     {"password-rules", 0, &TakePasswordRules},
     {"password-seed", 0, &TakePasswordSeed},
+    {"hash", 0, &TakeHash},
     {"format", 0, &TakeFormat},
     {"header", 0, nullptr, &CliOptions::header},
     {"quiet", 'q', nullptr, &CliOptions::quiet},
@@ -315,6 +323,10 @@ void PrintHelp() {
           "                      Without it they come from the system's secure random\n"
           "                      source, never from --seed: the same --seed gives the\n"
           "                      same accounts with new passwords\n"
+          "      --hash METHOD   a third field: each password's hash in the crypt(3)\n"
+          "                      form that user tables take, with a fresh salt:\n"
+          "                      yescrypt, sha512crypt, bcrypt or argon2id (slow by\n"
+          "                      design, on --jobs threads)\n"
           "A new file with passwords is readable by its owner only (mode 0600).\n"
           "\n");
     help +=

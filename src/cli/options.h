@@ -54,6 +54,7 @@ struct CliOptions {
     bool password = false;
     std::optional<std::string> passwordRules;  // UTF-8, read when the list is planned
     std::optional<std::uint64_t> passwordSeed;
+    std::optional<HashMethod> hash;  // a third field: each password's hash
     ListFormat format = ListFormat::Lines;
     bool header = false;         // a header row before the list's first line
     bool byteOrderMark = false;  // --encoding utf-8-bom: UTF-8 that starts with EF BB BF

@@ -83,6 +83,17 @@ check "a message to a file ends its lines with CR LF" \
 windows -q -n 3 --format csv --header --password -o "$work/header.csv"
 check "--header on a Chinese Windows: the fields named in Chinese, in code page 936" \
     bash -c '[ "$(head -n 1 "$1" | iconv -f GBK -t UTF-8)" = "账号,密码"$'"'"'\r'"'"' ]' _ "$work/header.csv"
+windows -q -n 4 --password --hash yescrypt -j 2 -o "$work/hashes.txt"
+windows -q -n 2 --password --hash argon2id -o "$work/argon2.txt"
+check "--hash on Windows: yescrypt and argon2id hashes of the passwords, as Linux checks them" \
+    /usr/bin/python3 -W ignore -c 'import sys, crypt, argon2
+lines = [l.rstrip("\r\n").split("\t") for f in sys.argv[1:] for l in open(f, encoding="gbk")]
+assert len(lines) == 6
+for account, password, hashed in lines:
+    if hashed.startswith("$argon2id$"):
+        assert argon2.PasswordHasher().verify(hashed, password)
+    else:
+        assert hashed.startswith("$y$") and crypt.crypt(password, hashed) == hashed' "$work/hashes.txt" "$work/argon2.txt"
 windows -q -n 20 --password -o "$work/passwords.txt"
 check "--password from the secure source: a tab and 16 characters on every line" \
     test "$(LC_ALL=C grep -c -P '^[\xB0-\xDA]{6}[0-9]{5}\t[A-Za-z0-9]{16}\r$' "$work/passwords.txt")" = 20

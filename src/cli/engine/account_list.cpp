@@ -1,6 +1,8 @@
 #include "cli/engine/account_list.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -119,6 +121,10 @@ struct FlushingSink {
     }
 };
 
+// The longest hash any method writes (libxcrypt's CRYPT_OUTPUT_SIZE is 384,
+// libsodium's argon2id string 128).
+constexpr std::uint64_t kLongestHash = 384;
+
 bool NeedsQuotes(char32_t c) { return c == U',' || c == U'"'; }
 
 // Whether an account of a CSV list may need quotes: its pattern or its
@@ -143,9 +149,10 @@ std::uint64_t MostLineBytesOf(const ListPlan& plan) {
     const std::string_view domain = plan.domain ? std::string_view(*plan.domain) : std::string_view();
     const bool csv = plan.format == ListFormat::Csv;
     // A field in quotes may have every byte doubled, and two quotes more.
-    const std::uint64_t password = !plan.passwords ? 0
-                                   : csv           ? 1 + 2 * plan.passwords->MostBytes() + 2
-                                                   : 1 + plan.passwords->MostBytes();
+    std::uint64_t password = !plan.passwords ? 0
+                             : csv           ? 1 + 2 * plan.passwords->MostBytes() + 2
+                                             : 1 + plan.passwords->MostBytes();
+    if (plan.passwords && plan.hash) password += 1 + (csv ? 2 * kLongestHash + 2 : kLongestHash);
     const std::uint64_t account =
         plan.shape.mostBytes + LineEndBytes(plan.domain ? &domain : nullptr) - kLineEnd.size();
     return (AccountsNeedQuotes(plan) ? 2 * account + 2 : account) + password + kLineEnd.size();
@@ -338,6 +345,22 @@ public:
         char password[kLongestPassword * 4];
         PasswordStream random(plan_.passwordKey, plan_.passwordOverflowKey, i, t_passwordBlocks.Of(i));
         const std::string_view field(password, plan_.passwords->Draw(random, password));
+        AppendField(sink, field);
+        if (!plan_.hash) return;
+        // The hash of what a user types: the password's UTF-8.
+        const std::string typed = kEncoding == Encoding::Gbk ? Cp936ToUtf8(field) : std::string(field);
+        const std::optional<std::string> hash = HashPassword(*plan_.hash, typed);
+        if (!hash) {
+            int expected = 0;
+            failure_.compare_exchange_strong(expected, errno ? errno : EIO);
+            return;
+        }
+        sink.AppendByte(separator_);
+        AppendField(sink, *hash);
+    }
+
+    template <class Sink>
+    void AppendField(Sink& sink, std::string_view field) const {
         if (separator_ == ',' && field.find_first_of(",\"") != std::string_view::npos) {
             AppendQuoted(sink, field);
         } else {
@@ -346,6 +369,11 @@ public:
     }
 
     std::uint64_t SeedingsPerAccount() const { return seedings_; }
+    // 0, or the errno of the first hash that failed: the list is not whole.
+    int Failure() const { return failure_.load(); }
+    // At most this many lines are made at a time, so that progress is told
+    // often where hashing makes each line slow.
+    std::uint64_t LinesAtATime() const { return plan_.hash ? 16 : ~std::uint64_t{0}; }
 
 private:
     // One element of a plain account, drawn as the window draws: every
@@ -397,8 +425,9 @@ private:
     const ListPlan& plan_;
     std::string_view domain_;
     std::uint64_t mostLineBytes_;
-    char separator_;      // between the fields
-    bool quoteAccounts_;  // a CSV list whose accounts may hold a comma or a quote
+    char separator_;                       // between the fields
+    mutable std::atomic<int> failure_{0};  // the errno of the first hash that failed
+    bool quoteAccounts_;                   // a CSV list whose accounts may hold a comma or a quote
     std::uint64_t seedings_ = 0;
     std::optional<UniqueOrder> order_;
 };
@@ -414,8 +443,9 @@ int WriteHere(const Lines<kEncoding>& lines, const ListPlan& plan, LineBuffer& o
             if (out.Room() < longest) {
                 if (const int error = out.Flush()) return error;
             }
-            const std::uint64_t fit = std::min<std::uint64_t>(plan.count - made, out.Room() / longest);
+            const std::uint64_t fit = std::min({plan.count - made, out.Room() / longest, lines.LinesAtATime()});
             out.Advance(out.At() + lines.MakeLines(made, fit, out.At(), false));
+            if (const int failure = lines.Failure()) return failure;
             made += fit;
         } else {
             FlushingSink<kEncoding> sink{out};
@@ -423,6 +453,7 @@ int WriteHere(const Lines<kEncoding>& lines, const ListPlan& plan, LineBuffer& o
             lines.Make(plan.first + made, sink, state);
             RestoreRandomState(state);
             if (sink.error) return sink.error;
+            if (const int failure = lines.Failure()) return failure;
             ++made;
         }
         progress.Update(static_cast<std::int64_t>(made));
@@ -440,6 +471,9 @@ int Write(const ListPlan& plan, LineBuffer& out, MadeLines& progress) {
     ParallelLines job;
     job.count = plan.count;
     job.lineBytes = static_cast<std::size_t>(lines.MostLineBytes());
+    if (lines.LinesAtATime() < kBlockBytes / job.lineBytes) {
+        job.lineBytes = static_cast<std::size_t>(kBlockBytes / lines.LinesAtATime());
+    }
     job.make = [&lines](std::uint64_t first, std::uint64_t count, char* into) {
         return lines.MakeLines(first, count, into, true);
     };
@@ -447,7 +481,7 @@ int Write(const ListPlan& plan, LineBuffer& out, MadeLines& progress) {
     job.progress = [&progress](std::uint64_t done) { progress.Update(static_cast<std::int64_t>(done)); };
     // With no memory for a block, the lines are made here, in the output's
     // own buffer.
-    if (const std::optional<int> done = MakeInParallel(job, plan.jobs)) return *done;
+    if (const std::optional<int> done = MakeInParallel(job, plan.jobs)) return *done ? *done : lines.Failure();
     return WriteHere(lines, plan, out, progress);
 }
 

@@ -17,6 +17,7 @@
 #include "cli/engine/account_shape.h"
 #include "cli/engine/encoding.h"
 #include "cli/engine/line_buffer.h"
+#include "cli/engine/password_hash.h"
 #include "cli/engine/password_maker.h"
 #include "cli/engine/password_stream.h"
 #include "cli/engine/pattern.h"
@@ -42,6 +43,8 @@ struct ListPlan {
     std::shared_ptr<const PasswordMaker> passwords;
     PasswordKey passwordKey{};
     PasswordKey passwordOverflowKey{};  // OverflowKey(passwordKey)
+    // With passwords: a third field, the hash of each (of its UTF-8 form).
+    std::optional<HashMethod> hash;
     ListFormat format = ListFormat::Lines;
     // Bytes before the first line: a byte-order mark, a header row.
     std::string prefix;
