@@ -10,7 +10,7 @@ set -euo pipefail
 
 run=(
     cmake g++ make pkg-config gettext
-    qt6-base-dev qt6-base-dev-tools libgl-dev libicu-dev libsodium-dev
+    qt6-base-dev qt6-base-dev-tools libgl-dev libicu-dev libsodium-dev libcrypt-dev
     qt6-qpa-plugins qt6-translations-l10n fonts-wqy-microhei fontconfig
 )
 test=(
