@@ -92,8 +92,6 @@ check "rules that allow one password only" refused 'they allow only one password
 check "max-consecutive that no password keeps" refused 'no password of the allowed lengths keeps max-consecutive' \
     --password-rules 'minlength: 3; maxlength: 3; allowed: [a]; max-consecutive: 2'
 check "--password-seed without --password" refused '--password-seed needs --password' --password-seed 1
-"$cli" --seed 1 --verify "$work/whole" --password >"$work/out" 2>"$work/err"
-check "--verify with --password" bash -c "test $? = 2 && grep -q -- '--verify checks the accounts of a list' '$work/err'"
 
 # --- Rows a spreadsheet opens: CSV (RFC 4180, read back by Python's csv),
 # TSV, a header in the user's language, UTF-8 with a byte-order mark.
@@ -152,6 +150,44 @@ assert len(salts) == 6' "$work/$method.csv"
 done
 check "--hash without --password" refused '--hash needs --password' --hash bcrypt
 check "an unknown hash method" refused 'Valid methods are: yescrypt, sha512crypt, bcrypt, argon2id' --password --hash md5
+
+# --- --verify of a list with passwords: the accounts exactly, each password
+# under the rules, each hash its password's.
+verify() {  # FILE ARGS...: sets status and err
+    local file=$1
+    shift
+    "$cli" -q "$@" --verify "$file" >"$work/out" 2>"$work/err"
+    status=$?
+}
+"$cli" -q -n 400 --seed 8 --password -j 2 -o "$work/v.txt"
+verify "$work/v.txt" -n 400 --seed 8 --password
+check "--verify: a list with passwords as described" \
+    bash -c "test $status = 0 && grep -q '400 accounts checked, as described, with their passwords under the rules' '$work/out'"
+"$cli" -q -n 30 --seed 8 --password --hash sha512crypt --format csv -e utf-8-bom -o "$work/v.csv"
+verify "$work/v.csv" -n 30 --seed 8 --password --hash sha512crypt --format csv -e utf-8-bom
+check "--verify: CSV with a byte-order mark and hashes, as described" test "$status" = 0
+sed '5s/\t[^\r]*/\tlllllllllllllllL/' "$work/v.txt" >"$work/bad-password.txt"
+verify "$work/bad-password.txt" -n 400 --seed 8 --password
+check "--verify: a password that breaks the rules, by its line" \
+    bash -c "test $status = 1 && grep -q 'the password on line 5 (account 5) breaks the rules' '$work/err'"
+/usr/bin/python3 - "$work/v.csv" "$work/bad-hash.csv" <<'PY'
+import sys
+data = open(sys.argv[1], "rb").read().split(b"\r\n")
+data[2] = data[2].rsplit(b",", 1)[0] + b"," + data[1].rsplit(b",", 1)[1]  # line 3 gets line 2's hash
+open(sys.argv[2], "wb").write(b"\r\n".join(data))
+PY
+verify "$work/bad-hash.csv" -n 30 --seed 8 --password --hash sha512crypt --format csv -e utf-8-bom
+check "--verify: a hash that is another password's, by its line" \
+    bash -c "test $status = 1 && grep -q 'the hash on line 3 (account 3) is not the hash of its password' '$work/err'"
+verify "$work/v.txt" -n 400 --seed 9 --password
+check "--verify: another list's accounts" bash -c "test $status = 1 && grep -q 'differs from the list at account 1' '$work/err'"
+head -n 100 "$work/v.txt" >"$work/short.txt"
+verify "$work/short.txt" -n 400 --seed 8 --password
+check "--verify: a short file" bash -c "test $status = 1 && grep -q 'is short: it ends after 100 of the 400 accounts' '$work/err'"
+verify "$work/v.txt" -n 399 --seed 8 --password
+check "--verify: a long file" bash -c "test $status = 1 && grep -q 'is long: it goes on after' '$work/err'"
+verify "$work/v.csv" -n 30 --seed 8 --password --hash sha512crypt --format csv -e utf-8
+check "--verify: a byte-order mark the list does not have" bash -c "test $status = 1 && grep -q 'U+FEFF' '$work/err'"
 
 # --- A file that holds passwords is its owner's alone.
 (umask 0 && "$cli" -q -n 3 --password -o "$work/private.txt")

@@ -79,9 +79,6 @@ std::optional<std::string> RefusedCombination(const CliOptions& options) {
     if (options.passwordSeed && !options.password) {
         return std::string(_("--password-seed needs --password: it is the seed of the passwords"));
     }
-    if (options.verify && options.password) {
-        return std::string(_("--verify checks the accounts of a list: leave out --password and its options"));
-    }
     if (options.verify && options.header) {
         return std::string(_("--verify checks the lines of a list: leave out --header"));
     }

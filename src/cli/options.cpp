@@ -328,6 +328,8 @@ void PrintHelp() {
           "                      yescrypt, sha512crypt, bcrypt or argon2id (slow by\n"
           "                      design, on --jobs threads)\n"
           "A new file with passwords is readable by its owner only (mode 0600).\n"
+          "--verify checks such a list by its accounts, each password against the\n"
+          "rules and each hash against its password.\n"
           "\n");
     help +=
         _("Rows for spreadsheets:\n"

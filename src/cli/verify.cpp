@@ -13,6 +13,7 @@
 #include "cli/progress.h"
 #include "cli/system.h"
 #include "cli/translation.h"
+#include "cli/verify_passwords.h"
 #include "text/cp936.h"
 #include "text/text.h"
 
@@ -165,6 +166,7 @@ std::string DescribeLongFile(const ListComparer& comparer, const ListPlan& plan,
 }  // namespace
 
 int VerifyList(const CliOptions& options, const ListPlan& plan) {
+    if (plan.passwords) return VerifyListWithPasswords(options, plan);
     const bool standardInput = *options.verify == "-";
     const std::string file = standardInput ? std::string(_("standard input")) : Quoted(*options.verify);
     int fd = 0;  // standard input

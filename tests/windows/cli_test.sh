@@ -94,6 +94,9 @@ for account, password, hashed in lines:
         assert argon2.PasswordHasher().verify(hashed, password)
     else:
         assert hashed.startswith("$y$") and crypt.crypt(password, hashed) == hashed' "$work/hashes.txt" "$work/argon2.txt"
+linux -q -s 4 -n 4 --password --hash yescrypt -o "$work/linux-hashes.txt"
+windows -s 4 -n 4 --password --hash yescrypt --verify "$work/linux-hashes.txt" >/dev/null 2>&1
+check "--verify on Windows of a list with passwords and hashes made on Linux" test $? = 0
 windows -q -n 20 --password -o "$work/passwords.txt"
 check "--password from the secure source: a tab and 16 characters on every line" \
     test "$(LC_ALL=C grep -c -P '^[\xB0-\xDA]{6}[0-9]{5}\t[A-Za-z0-9]{16}\r$' "$work/passwords.txt")" = 20
