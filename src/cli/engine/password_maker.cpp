@@ -12,19 +12,6 @@ constexpr std::size_t kMostCells = 4'000'000;
 
 }  // namespace
 
-std::uint32_t WordBelow(RandomWords& random, std::uint32_t bound) {
-    std::uint64_t product = static_cast<std::uint64_t>(random.Next()) * bound;
-    std::uint32_t low = static_cast<std::uint32_t>(product);
-    if (low < bound) {
-        const std::uint32_t threshold = static_cast<std::uint32_t>(-bound) % bound;
-        while (low < threshold) {
-            product = static_cast<std::uint64_t>(random.Next()) * bound;
-            low = static_cast<std::uint32_t>(product);
-        }
-    }
-    return static_cast<std::uint32_t>(product >> 32);
-}
-
 std::optional<PasswordMaker> PasswordMaker::Make(const PasswordRules& rules, Encoding encoding) {
     PasswordMaker maker;
     maker.rules_ = rules;
@@ -49,6 +36,7 @@ std::optional<PasswordMaker> PasswordMaker::Make(const PasswordRules& rules, Enc
             const auto place = static_cast<std::uint32_t>(maker.alphabet_.size());
             maker.alphabet_.push_back(c);
             maker.groupOf_.push_back(group);
+            maker.maskOf_.push_back(signature);
             maker.placeInGroup_.push_back(static_cast<std::uint32_t>(maker.groups_[group].size()));
             maker.groups_[group].push_back(place);
             std::array<char, 4> bytes{};
@@ -66,6 +54,7 @@ std::optional<PasswordMaker> PasswordMaker::Make(const PasswordRules& rules, Enc
     }
     // A max-consecutive that the longest password cannot break counts as none.
     maker.trackRuns_ = rules.maxConsecutive && *rules.maxConsecutive < rules.maxLength;
+    if (rules.maxConsecutive) maker.longestRun_ = *rules.maxConsecutive;
     const bool runs = maker.trackRuns_;
     maker.runs_ = runs ? *rules.maxConsecutive : 1;
     const std::size_t groupSlots = runs ? maker.groups_.size() + 1 : 1;
@@ -131,23 +120,8 @@ std::size_t PasswordMaker::DrawLength(RandomWords& random) const {
     }
 }
 
-bool PasswordMaker::TryAtRandom(RandomWords& random, std::size_t length, std::vector<std::uint32_t>& places) const {
-    places.clear();
-    std::uint32_t mask = 0;
-    std::size_t run = 0;
-    const auto size = static_cast<std::uint32_t>(alphabet_.size());
-    for (std::size_t i = 0; i < length; ++i) {
-        const std::uint32_t place = WordBelow(random, size);
-        run = !places.empty() && places.back() == place ? run + 1 : 1;
-        if (rules_.maxConsecutive && run > *rules_.maxConsecutive) return false;
-        mask |= groupMask_[groupOf_[place]];
-        places.push_back(place);
-    }
-    return mask == fullMask_;
-}
-
-void PasswordMaker::DrawWeighed(RandomWords& random, std::size_t length, std::vector<std::uint32_t>& places) const {
-    places.clear();
+void PasswordMaker::DrawWeighed(RandomWords& random, std::size_t length, std::uint32_t* places) const {
+    std::size_t made = 0;
     const bool runs = trackRuns_;
     State state{0, kNoGroup, 0};
     for (std::size_t left = length; left > 0; --left) {
@@ -161,8 +135,8 @@ void PasswordMaker::DrawWeighed(RandomWords& random, std::size_t length, std::ve
             const BigCount other = others ? Completions(left - 1, State{next, h, 1}).Times(others) : BigCount();
             if (drawn < other) {
                 std::uint32_t at = WordBelow(random, others);
-                if (same && at >= placeInGroup_[places.back()]) ++at;
-                places.push_back(groups_[h][at]);
+                if (same && at >= placeInGroup_[places[made - 1]]) ++at;
+                places[made++] = groups_[h][at];
                 state = State{next, h, 1};
                 break;
             }
@@ -171,7 +145,8 @@ void PasswordMaker::DrawWeighed(RandomWords& random, std::size_t length, std::ve
             if (same && state.run < runs_) {
                 const BigCount& again = Completions(left - 1, State{next, h, state.run + 1});
                 if (drawn < again) {
-                    places.push_back(places.back());
+                    places[made] = places[made - 1];
+                    ++made;
                     state = State{next, h, state.run + 1};
                     break;
                 }
@@ -179,24 +154,6 @@ void PasswordMaker::DrawWeighed(RandomWords& random, std::size_t length, std::ve
             }
         }
     }
-}
-
-std::size_t PasswordMaker::Draw(RandomWords& random, char* into) const {
-    const std::size_t length = DrawLength(random);
-    thread_local std::vector<std::uint32_t> places;
-    if (byTrying_[length]) {
-        while (!TryAtRandom(random, length, places)) {
-        }
-    } else {
-        DrawWeighed(random, length, places);
-    }
-    char* at = into;
-    for (const std::uint32_t place : places) {
-        const std::size_t count = byteCounts_[place];
-        std::copy_n(bytes_[place].data(), count, at);
-        at += count;
-    }
-    return static_cast<std::size_t>(at - into);
 }
 
 bool PasswordMaker::Keeps(const std::u32string& password) const {

@@ -43,8 +43,10 @@ public:
     // The most bytes one password takes in the encoding.
     std::size_t MostBytes() const { return rules_.maxLength * mostCharacterBytes_; }
     // Writes one password into `into` (room for MostBytes()); its length.
-    // The rules must allow one at least.
-    std::size_t Draw(RandomWords& random, char* into) const;
+    // The rules must allow one at least. `Random` is a RandomWords; taken as
+    // its own type, its words cost no call each.
+    template <class Random>
+    std::size_t Draw(Random& random, char* into) const;
     // Whether a password (its characters) keeps the rules.
     bool Keeps(const std::u32string& password) const;
 
@@ -60,14 +62,17 @@ private:
     const BigCount& Completions(std::size_t left, const State& state) const;
     std::size_t DrawLength(RandomWords& random) const;
     // The alphabet's places of a password of `length`.
-    bool TryAtRandom(RandomWords& random, std::size_t length, std::vector<std::uint32_t>& places) const;
-    void DrawWeighed(RandomWords& random, std::size_t length, std::vector<std::uint32_t>& places) const;
+    template <class Random>
+    bool TryAtRandom(Random& random, std::size_t length, std::uint32_t* places) const;
+    void DrawWeighed(RandomWords& random, std::size_t length, std::uint32_t* places) const;
 
     PasswordRules rules_;
     std::vector<char32_t> alphabet_;          // every character allowed, in order
     std::vector<std::array<char, 4>> bytes_;  // each in the encoding
     std::vector<std::uint8_t> byteCounts_;
-    std::vector<std::uint32_t> groupOf_;  // each character's group
+    std::vector<std::uint32_t> groupOf_;        // each character's group
+    std::vector<std::uint32_t> maskOf_;         // each character's required sets
+    std::size_t longestRun_ = ~std::size_t{0};  // max-consecutive, or no limit
     std::vector<std::uint32_t> placeInGroup_;
     std::vector<std::vector<std::uint32_t>> groups_;  // characters alike: in the same required sets
     std::vector<std::uint32_t> groupMask_;
@@ -84,4 +89,50 @@ private:
 };
 
 // A number below `bound` (above 0), each as likely: Lemire's method.
-std::uint32_t WordBelow(RandomWords& random, std::uint32_t bound);
+template <class Random>
+std::uint32_t WordBelow(Random& random, std::uint32_t bound) {
+    std::uint64_t product = static_cast<std::uint64_t>(random.Next()) * bound;
+    std::uint32_t low = static_cast<std::uint32_t>(product);
+    if (low < bound) {
+        const std::uint32_t threshold = static_cast<std::uint32_t>(-bound) % bound;
+        while (low < threshold) {
+            product = static_cast<std::uint64_t>(random.Next()) * bound;
+            low = static_cast<std::uint32_t>(product);
+        }
+    }
+    return static_cast<std::uint32_t>(product >> 32);
+}
+
+template <class Random>
+bool PasswordMaker::TryAtRandom(Random& random, std::size_t length, std::uint32_t* places) const {
+    std::uint32_t mask = 0;
+    std::size_t run = 0;
+    const auto size = static_cast<std::uint32_t>(alphabet_.size());
+    for (std::size_t i = 0; i < length; ++i) {
+        const std::uint32_t place = WordBelow(random, size);
+        run = i > 0 && places[i - 1] == place ? run + 1 : 1;
+        if (run > longestRun_) return false;
+        mask |= maskOf_[place];
+        places[i] = place;
+    }
+    return mask == fullMask_;
+}
+
+template <class Random>
+std::size_t PasswordMaker::Draw(Random& random, char* into) const {
+    const std::size_t length = DrawLength(random);
+    std::uint32_t places[kLongestPassword];
+    if (byTrying_[length]) {
+        while (!TryAtRandom(random, length, places)) {
+        }
+    } else {
+        DrawWeighed(random, length, places);
+    }
+    char* at = into;
+    for (std::size_t i = 0; i < length; ++i) {
+        const std::size_t count = byteCounts_[places[i]];
+        for (std::size_t k = 0; k < count; ++k) at[k] = bytes_[places[i]][k];
+        at += count;
+    }
+    return static_cast<std::size_t>(at - into);
+}

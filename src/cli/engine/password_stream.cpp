@@ -65,8 +65,3 @@ void PasswordStream::Refill() {
     }
     at_ = 0;
 }
-
-std::uint32_t PasswordStream::Next() {
-    if (at_ == 16) Refill();
-    return words_[at_++];
-}

@@ -33,7 +33,10 @@ public:
     // null to make it here.
     PasswordStream(const PasswordKey& key, const PasswordKey& overflow, std::uint64_t place,
                    const unsigned char* firstBlock = nullptr);
-    std::uint32_t Next() override;
+    std::uint32_t Next() override {
+        if (at_ == 16) Refill();
+        return words_[at_++];
+    }
 
 private:
     void Refill();
