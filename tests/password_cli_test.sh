@@ -113,8 +113,8 @@ check "csv: CR LF ends every row, and a quote in a field is doubled" \
 "$cli" -q -n 5 --seed 3 --format csv --header --password -o "$work/gbk.csv"
 LANGUAGE=zh_CN "$cli" -q -n 5 --seed 3 --format csv --header --password -o "$work/zh.csv"
 check "--header: a first row in the user's language, in the list's encoding" \
-    bash -c "test \"\$(csv_rows '$work/gbk.csv' gbk | head -n 1)\" = 'account|password' &&
-             test \"\$(csv_rows '$work/zh.csv' gbk | head -n 1)\" = '账号|密码' && test \$(csv_rows '$work/zh.csv' gbk | wc -l) = 6"
+    bash -c "test \"\$(csv_rows '$work/gbk.csv' gbk | sed -n 1p)\" = 'account|password' &&
+             test \"\$(csv_rows '$work/zh.csv' gbk | sed -n 1p)\" = '账号|密码' && test \$(csv_rows '$work/zh.csv' gbk | wc -l) = 6"
 "$cli" -q -n 5 --seed 3 --format tsv --header -e utf-8-bom -o "$work/bom.tsv"
 check "utf-8-bom: EF BB BF first, then the header and the rows" \
     bash -c "head -c 3 '$work/bom.tsv' | od -An -tx1 | grep -q 'ef bb bf' && test \"\$(head -n 1 '$work/bom.tsv' | tail -c +4)\" = \$'account\r'"
