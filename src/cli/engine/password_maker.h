@@ -64,6 +64,9 @@ private:
     // The alphabet's places of a password of `length`.
     template <class Random>
     bool TryAtRandom(Random& random, std::size_t length, std::uint32_t* places) const;
+    // The same with `below()` giving each character's place.
+    template <class Below>
+    bool TryWith(Below below, std::size_t length, std::uint32_t* places) const;
     void DrawWeighed(RandomWords& random, std::size_t length, std::uint32_t* places) const;
 
     PasswordRules rules_;
@@ -103,13 +106,50 @@ std::uint32_t WordBelow(Random& random, std::uint32_t bound) {
     return static_cast<std::uint32_t>(product >> 32);
 }
 
+// A number below `bound` (1 to 256), each as likely, from the bytes of the
+// random words: Lemire's method on 8 bits, a word giving four bytes.
+template <class Random>
+class ByteBelow {
+public:
+    ByteBelow(Random& random, std::uint32_t bound)
+        : random_(random), bound_(bound), threshold_((256 - bound) % bound) {}
+    std::uint32_t operator()() {
+        for (;;) {
+            if (!left_) {
+                word_ = random_.Next();
+                left_ = 4;
+            }
+            const std::uint32_t product = (word_ & 0xFF) * bound_;
+            word_ >>= 8;
+            --left_;
+            if ((product & 0xFF) >= threshold_) return product >> 8;
+        }
+    }
+
+private:
+    Random& random_;
+    std::uint32_t bound_, threshold_;
+    std::uint32_t word_ = 0;
+    unsigned left_ = 0;
+};
+
 template <class Random>
 bool PasswordMaker::TryAtRandom(Random& random, std::size_t length, std::uint32_t* places) const {
+    const auto size = static_cast<std::uint32_t>(alphabet_.size());
+    // Alphabets of up to 256 characters, the usual, take a byte a character.
+    if (size <= 256) {
+        ByteBelow<Random> below(random, size);
+        return TryWith(below, length, places);
+    }
+    return TryWith([&random, size] { return WordBelow(random, size); }, length, places);
+}
+
+template <class Below>
+bool PasswordMaker::TryWith(Below below, std::size_t length, std::uint32_t* places) const {
     std::uint32_t mask = 0;
     std::size_t run = 0;
-    const auto size = static_cast<std::uint32_t>(alphabet_.size());
     for (std::size_t i = 0; i < length; ++i) {
-        const std::uint32_t place = WordBelow(random, size);
+        const std::uint32_t place = below();
         run = i > 0 && places[i - 1] == place ? run + 1 : 1;
         if (run > longestRun_) return false;
         mask |= maskOf_[place];
