@@ -8,7 +8,9 @@
 # writers at once show the processors to give); --offset 4 * 10^18
 # writing within 0.1 s; --verify about as fast as writing, in under 16 MB;
 # the default format spelt as a pattern at least 0.9 times the counts' rate;
-# beside the plain mode as it was before
+# lines with passwords at least half the rate without on -j 2, yescrypt
+# hashes on -j 2 at least 1.8 times -j 1 and at least 0.95 times libxcrypt's
+# own rate; beside the plain mode as it was before
 # (bench/cli_first_version.cpp) and Python Faker.
 # Usage: bench/cli.sh BUILD_FOLDER
 set -euo pipefail
@@ -159,6 +161,50 @@ seconds, peak = run([first_version, str(10_000_000), "1", f"{work}/first.txt"])
 before = 10_000_000 / seconds
 print(f"the plain mode as it was: 10,000,000 accounts in {seconds:.2f} s, {before:,.0f} accounts/s, "
       f"peak memory {peak:.1f} MB; today's is {rates['--seed'] / before:.1f} times as fast")
+
+# Passwords beside the accounts (the default rules), on two threads, against
+# the same lines without; and yescrypt hashes on one thread and on two,
+# beside libxcrypt's own rate for the same method and cost.
+password_count = 10_000_000
+plain_seconds, _ = best([cli, "--seed", "1", "--count", str(password_count), "-j", "2", "-q",
+                         "--output", f"{fast}/plain.txt"], f"{fast}/plain.txt", tries=3)
+password_seconds, password_peak = best([cli, "--seed", "1", "--count", str(password_count), "-j", "2", "-q",
+                                        "--password", "--output", f"{fast}/passwords.txt"], f"{fast}/passwords.txt",
+                                       tries=3)
+print(f"lines with passwords, -j 2: {password_count / password_seconds:,.0f}/s against "
+      f"{password_count / plain_seconds:,.0f}/s without, peak memory {password_peak:.1f} MB")
+target("lines with passwords at least 0.5 times the rate without (-j 2)", plain_seconds / password_seconds >= 0.5,
+       f"{plain_seconds / password_seconds:.2f} times")
+target("memory with passwords under 20 MB", password_peak < 20, f"{password_peak:.1f} MB")
+for name in ("plain", "passwords"):
+    os.remove(f"{fast}/{name}.txt")
+hashes = 300
+hash_rates = {}
+for jobs in ("1", "2"):
+    seconds, _ = run([cli, "--seed", "1", "--count", str(hashes), "-j", jobs, "-q", "--password", "--hash", "yescrypt",
+                      "--output", f"{fast}/hashes.txt"], f"{fast}/hashes.txt")
+    hash_rates[jobs] = hashes / seconds
+own_job = r'''
+import ctypes, sys, time
+lib = ctypes.CDLL("libcrypt.so.1")
+lib.crypt_gensalt.restype = ctypes.c_char_p
+lib.crypt.restype = ctypes.c_char_p
+setting = lib.crypt_gensalt(b"$y$", 0, None, 0)
+count = int(sys.argv[1])
+start = time.perf_counter()
+for _ in range(count):
+    lib.crypt(b"PJFXLFyr6hhmFRqy", setting)
+print(count / (time.perf_counter() - start))
+'''
+own = float(subprocess.run(["/usr/bin/python3", "-c", own_job, "100"], check=True, capture_output=True,
+                           text=True).stdout)
+print(f"--hash yescrypt: {hash_rates['1']:.1f}/s on one thread, {hash_rates['2']:.1f}/s on two; "
+      f"libxcrypt alone {own:.1f}/s")
+target("--hash yescrypt -j 2 at least 1.8 times -j 1", hash_rates["2"] >= 1.8 * hash_rates["1"],
+       f"{hash_rates['2'] / hash_rates['1']:.2f} times")
+target("--hash yescrypt at least 0.95 times libxcrypt's own rate", hash_rates["1"] >= 0.95 * own,
+       f"{hash_rates['1'] / own:.2f} times")
+os.remove(f"{fast}/hashes.txt")
 
 faker_job = r'''
 import sys, time

@@ -188,6 +188,17 @@ verify "$work/v.txt" -n 399 --seed 8 --password
 check "--verify: a long file" bash -c "test $status = 1 && grep -q 'is long: it goes on after' '$work/err'"
 verify "$work/v.csv" -n 30 --seed 8 --password --hash sha512crypt --format csv -e utf-8
 check "--verify: a byte-order mark the list does not have" bash -c "test $status = 1 && grep -q 'U+FEFF' '$work/err'"
+head -c 50000000 /dev/zero | tr '\0' 'x' >"$work/no-line-ends.txt"
+/usr/bin/time -f %M -o "$work/peak" "$cli" -q -n 3 --seed 8 --password --verify "$work/no-line-ends.txt" >/dev/null 2>"$work/err"
+status=$?
+# (Under the address sanitizer the peak is its own, and not measured.)
+libraries=$(ldd "$cli" 2>/dev/null)  # whole first: grep -q ending early would fail the pipe
+peak_limit=65536
+if grep -q libasan <<<"$libraries"; then peak_limit=99999999; fi
+check "--verify: 50 MB without a line end is one wrong line, read in little memory" \
+    bash -c "test $status = 1 && grep -q 'line 1 (account 1) has 1 field where the list has 2' '$work/err' &&
+             test \$(tail -n 1 '$work/peak') -lt $peak_limit"
+rm -f "$work/no-line-ends.txt"
 
 # --- A file that holds passwords is its owner's alone.
 (umask 0 && "$cli" -q -n 3 --password -o "$work/private.txt")

@@ -20,7 +20,10 @@ std::string Number(std::uint64_t n) { return std::to_string(n); }
 // The lines of a file, read as they are needed: each without its CR LF.
 class FileLines {
 public:
-    explicit FileLines(int fd) : fd_(fd) {}
+    // `longest`: no line of the list is longer; a file's line that is, is
+    // cut there (it cannot be the list's), so that a file without line ends
+    // is never read whole into memory.
+    FileLines(int fd, std::size_t longest) : fd_(fd), longest_(longest) {}
     // The next line, or nothing at the end (`error` then says whether the
     // reading failed). A last line without CR LF is a line too.
     std::optional<std::string> Next() {
@@ -29,6 +32,11 @@ public:
             if (end != std::string::npos) {
                 std::string line = buffer_.substr(at_, end - at_);
                 at_ = end + 2;
+                return line;
+            }
+            if (buffer_.size() - at_ > longest_) {
+                std::string line = buffer_.substr(at_, longest_ + 1);
+                at_ += longest_ + 1;
                 return line;
             }
             if (ended_) {
@@ -65,6 +73,7 @@ public:
 
 private:
     int fd_;
+    std::size_t longest_;
     std::string buffer_;
     std::size_t at_ = 0;
     bool ended_ = false;
@@ -163,8 +172,10 @@ private:
         std::vector<std::string> fields = Fields(*found, plan_.format);
         const std::size_t expected = plan_.hash ? 3 : 2;
         if (fields.size() != expected) {
-            problem_ = Format(_("%s: line %s (account %s) has %s fields where the list has %s"), name_.c_str(),
-                              line.c_str(), number.c_str(), Number(fields.size()).c_str(), Number(expected).c_str());
+            problem_ = Format(P_("%s: line %s (account %s) has %s field where the list has %s",
+                                 "%s: line %s (account %s) has %s fields where the list has %s", fields.size()),
+                              name_.c_str(), line.c_str(), number.c_str(), Number(fields.size()).c_str(),
+                              Number(expected).c_str());
             return;
         }
         if (fields[0] != account) {
@@ -210,7 +221,7 @@ int VerifyListWithPasswords(const CliOptions& options, const ListPlan& plan) {
         fd = OpenForReading(FileNameFromUtf8(*options.verify));
         if (fd < 0) return Fail(Format(_("cannot read %s: %s"), name.c_str(), Reason(errno).c_str()), kNotTheList);
     }
-    FileLines file(fd);
+    FileLines file(fd, static_cast<std::size_t>(MostLineBytes(plan)));
     if (!file.Begins(plan.prefix)) {
         if (!standardInput) close(fd);
         return Fail(Format(_("%s does not begin with the byte-order mark (EF BB BF) of the list"), name.c_str()),

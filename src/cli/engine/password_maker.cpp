@@ -8,7 +8,7 @@
 namespace {
 
 // Counting more cells than this would keep the user waiting.
-constexpr std::size_t kMostCells = 4'000'000;
+constexpr std::size_t kMostCells = 2'000'000;
 
 }  // namespace
 
