@@ -221,10 +221,14 @@ with open(sys.argv[2], "w", encoding="gbk", newline="") as out:
 print(time.perf_counter() - start)
 '''
 faker_count = 200_000
-result = subprocess.run(["/usr/bin/python3", "-c", faker_job, str(faker_count), f"{work}/faker.txt"],
-                        check=True, capture_output=True, text=True)
-faker_rate = faker_count / float(result.stdout.strip())
-print(f"Python Faker: {faker_count:,} accounts at {faker_rate:,.0f} accounts/s; "
-      f"account-generator-cli --seed is {rates['--seed'] / faker_rate:,.0f} times as fast")
+# Faker is in no Debian package: compared where it is installed, said where not.
+if subprocess.run(["/usr/bin/python3", "-c", "import faker"], capture_output=True).returncode != 0:
+    print("Python Faker: not installed here (pip install faker), so not compared")
+else:
+    result = subprocess.run(["/usr/bin/python3", "-c", faker_job, str(faker_count), f"{work}/faker.txt"],
+                            check=True, capture_output=True, text=True)
+    faker_rate = faker_count / float(result.stdout.strip())
+    print(f"Python Faker: {faker_count:,} accounts at {faker_rate:,.0f} accounts/s; "
+          f"account-generator-cli --seed is {rates['--seed'] / faker_rate:,.0f} times as fast")
 print(f"targets of the command-line tool: {'all met' if not missed else 'MISSED: ' + ', '.join(missed)}")
 PY
