@@ -98,6 +98,9 @@ linux -q -s 4 -n 4 --password --hash yescrypt -o "$work/linux-hashes.txt"
 windows -s 4 -n 4 --password --hash yescrypt --verify "$work/linux-hashes.txt" >/dev/null 2>&1
 check "--verify on Windows of a list with passwords and hashes made on Linux" test $? = 0
 windows -q -n 20 --password -o "$work/passwords.txt"
+(umask 022 && windows -q -n 2 --password -o "$work/private.txt" && windows -q -n 2 -o "$work/shared.txt")
+check "a new file with passwords: its owner's alone (mode 0600 as wine keeps it), another file as before" \
+    bash -c "test \$(stat -c %a '$work/private.txt') = 600 && test \$(stat -c %a '$work/shared.txt') = 644"
 check "--password from the secure source: a tab and 16 characters on every line" \
     test "$(LC_ALL=C grep -c -P '^[\xB0-\xDA]{6}[0-9]{5}\t[A-Za-z0-9]{16}\r$' "$work/passwords.txt")" = 20
 

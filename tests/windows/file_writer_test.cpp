@@ -5,7 +5,9 @@
 
 #include <windows.h>
 
+#include <aclapi.h>
 #include <gtest/gtest.h>
+#include <sddl.h>
 #include <shellapi.h>
 
 #include <cerrno>
@@ -132,6 +134,48 @@ TEST_F(WindowsFileWriter, AReplacementKeepsTheOldFilesAttributes) {
             << c.name;
     }
     EXPECT_EQ(Entries().size(), 3u);
+}
+
+// A file that holds passwords: an access list that lets nobody in but its
+// owner. (Windows keeps the owner-rights entry it is given; wine keeps the
+// file's mode, 0600, and shows it as the owner's and the system's.)
+TEST_F(WindowsFileWriter, AnOwnerOnlyFileLetsNobodyElseIn) {
+    const std::string path = Path("private.txt");
+    SafeFileWriter writer;
+    ASSERT_TRUE(writer.Open(path, true).ok());
+    ASSERT_TRUE(writer.Write("account\tpassword\r\n").ok());
+    ASSERT_TRUE(writer.Commit().ok());
+    EXPECT_EQ(Read(path), "account\tpassword\r\n");
+
+    HANDLE token = nullptr;
+    ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token));
+    char buffer[256];
+    DWORD size = 0;
+    ASSERT_TRUE(GetTokenInformation(token, TokenUser, buffer, sizeof buffer, &size));
+    CloseHandle(token);
+    LPWSTR me = nullptr;
+    ASSERT_TRUE(ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid, &me));
+    const std::wstring owner = me;
+    LocalFree(me);
+
+    PACL dacl = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    ASSERT_EQ(GetNamedSecurityInfoW(Wide(path).c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                                    &dacl, nullptr, &descriptor),
+              static_cast<DWORD>(ERROR_SUCCESS));
+    ASSERT_NE(dacl, nullptr) << "no access list lets everybody in";
+    for (DWORD k = 0; k < dacl->AceCount; ++k) {
+        ACCESS_ALLOWED_ACE* ace = nullptr;
+        ASSERT_TRUE(GetAce(dacl, k, reinterpret_cast<void**>(&ace)));
+        if (ace->Header.AceType != ACCESS_ALLOWED_ACE_TYPE) continue;
+        LPWSTR text = nullptr;
+        ASSERT_TRUE(ConvertSidToStringSidW(reinterpret_cast<PSID>(&ace->SidStart), &text));
+        const std::wstring sid = text;
+        LocalFree(text);
+        // The owner's rights, the owner, the system: nobody else.
+        EXPECT_TRUE(sid == L"S-1-3-4" || sid == owner || sid == L"S-1-5-18") << Utf8FromWide(sid);
+    }
+    LocalFree(descriptor);
 }
 
 TEST_F(WindowsFileWriter, RefusalsLeaveEverythingAsItWas) {
