@@ -248,24 +248,8 @@ public:
             if (blocks.bytes.size() < blocks.count * 64) blocks.bytes.resize(blocks.count * 64);
             FirstPasswordBlocks(plan_.passwordKey, blocks.first, blocks.count, blocks.bytes.data());
         }
-        if (quoteAccounts_) {
-            // Each account made apart, then put in quotes with its domain.
-            RandomState state = CurrentRandomState();
-            thread_local std::string account;
-            for (std::uint64_t k = 0; k < lines; ++k) {
-                const std::uint64_t i = plan_.first + first + k;
-                account.clear();
-                StringSink<kEncoding> made{account};
-                DrawAccount(i, made, state);
-                if (plan_.domain) {
-                    made.Append(kDomainMark);
-                    made.Append(domain_);
-                }
-                AppendQuoted(sink, account);
-                EndFields(sink, i);
-            }
-            RestoreRandomState(state);
-        } else if (order_) {
+        // Accounts that may need quotes are made one by one (Make).
+        if (order_ && !quoteAccounts_) {
             order_->WriteRun(plan_.first + first, lines, sink,
                              [this, i = plan_.first + first](auto& to) mutable { EndLine(to, i++); });
         } else {
@@ -280,7 +264,9 @@ public:
     template <class Sink>
     void Make(std::uint64_t i, Sink& sink, RandomState& state) const {
         if (quoteAccounts_) {
-            std::string account;
+            // Made apart, then put in quotes with its domain.
+            thread_local std::string account;
+            account.clear();
             StringSink<kEncoding> made{account};
             DrawAccount(i, made, state);
             if (plan_.domain) {
