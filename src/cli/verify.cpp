@@ -163,17 +163,9 @@ std::string DescribeLongFile(const ListComparer& comparer, const ListPlan& plan,
                   extra.c_str());
 }
 
-}  // namespace
-
-int VerifyList(const CliOptions& options, const ListPlan& plan) {
-    if (plan.passwords) return VerifyListWithPasswords(options, plan);
-    const bool standardInput = *options.verify == "-";
-    const std::string file = standardInput ? std::string(_("standard input")) : Quoted(*options.verify);
-    int fd = 0;  // standard input
-    if (!standardInput) {
-        fd = OpenForReading(FileNameFromUtf8(*options.verify));
-        if (fd < 0) return Fail(Format(_("cannot read %s: %s"), file.c_str(), Reason(errno).c_str()), kNotTheList);
-    }
+// The list held against the file's bytes as they are read.
+int CompareList(const CliOptions& options, const ListPlan& plan, int fd, const std::string& file,
+                const std::string& shown) {
     ListComparer comparer(fd);
     int error = 0;
     {
@@ -183,7 +175,6 @@ int VerifyList(const CliOptions& options, const ListPlan& plan) {
         error = WriteList(plan, out, progress);
         if (!error) error = out.Finish();
     }
-    if (!standardInput) close(fd);
     switch (comparer.verdict()) {
     case ListComparer::Verdict::Same: break;
     case ListComparer::Verdict::Differs: return Fail(DescribeDifference(comparer, plan, file), kNotTheList);
@@ -193,9 +184,27 @@ int VerifyList(const CliOptions& options, const ListPlan& plan) {
         return Fail(Format(_("cannot read %s: %s"), file.c_str(), Reason(comparer.error()).c_str()), kNotTheList);
     }
     if (error) return Fail(Format(_("cannot check %s: %s"), file.c_str(), Reason(error).c_str()), kNotTheList);
-    const std::string name = standardInput ? file : ShowableInMessages(*options.verify);
     WriteLocaleText(stdout, Format(P_("%s: %s account checked, all as described\n",
                                       "%s: %s accounts checked, all as described\n", plan.count),
-                                   name.c_str(), Number(plan.count).c_str()));
+                                   shown.c_str(), Number(plan.count).c_str()));
     return kDone;
+}
+
+}  // namespace
+
+int VerifyList(const CliOptions& options, const ListPlan& plan) {
+    const bool standardInput = *options.verify == "-";
+    const std::string file = standardInput ? std::string(_("standard input")) : Quoted(*options.verify);
+    const std::string shown = standardInput ? file : ShowableInMessages(*options.verify);
+    int fd = 0;  // standard input
+    if (!standardInput) {
+        fd = OpenForReading(FileNameFromUtf8(*options.verify));
+        if (fd < 0) return Fail(Format(_("cannot read %s: %s"), file.c_str(), Reason(errno).c_str()), kNotTheList);
+    }
+    // A list with passwords, which no run makes twice, is checked line by
+    // line; any other, byte for byte.
+    const int status = plan.passwords ? VerifyListWithPasswords(options, plan, fd, file, shown)
+                                      : CompareList(options, plan, fd, file, shown);
+    if (!standardInput) close(fd);
+    return status;
 }

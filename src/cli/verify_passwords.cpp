@@ -213,17 +213,10 @@ private:
 
 }  // namespace
 
-int VerifyListWithPasswords(const CliOptions& options, const ListPlan& plan) {
-    const bool standardInput = *options.verify == "-";
-    const std::string name = standardInput ? std::string(_("standard input")) : Quoted(*options.verify);
-    int fd = 0;  // standard input
-    if (!standardInput) {
-        fd = OpenForReading(FileNameFromUtf8(*options.verify));
-        if (fd < 0) return Fail(Format(_("cannot read %s: %s"), name.c_str(), Reason(errno).c_str()), kNotTheList);
-    }
+int VerifyListWithPasswords(const CliOptions& options, const ListPlan& plan, int fd, const std::string& name,
+                            const std::string& shown) {
     FileLines file(fd, static_cast<std::size_t>(MostLineBytes(plan)));
     if (!file.Begins(plan.prefix)) {
-        if (!standardInput) close(fd);
         return Fail(Format(_("%s does not begin with the byte-order mark (EF BB BF) of the list"), name.c_str()),
                     kNotTheList);
     }
@@ -243,7 +236,6 @@ int VerifyListWithPasswords(const CliOptions& options, const ListPlan& plan) {
     }
     std::optional<std::string> extra;
     if (checker.problem().empty() && !error) extra = file.Next();
-    if (!standardInput) close(fd);
     if (!checker.problem().empty()) return Fail(checker.problem(), kNotTheList);
     if (error) return Fail(Format(_("cannot check %s: %s"), name.c_str(), Reason(error).c_str()), kNotTheList);
     if (extra) {
@@ -251,7 +243,6 @@ int VerifyListWithPasswords(const CliOptions& options, const ListPlan& plan) {
                            name.c_str(), Number(plan.first + plan.count).c_str(), Number(plan.count).c_str()),
                     kNotTheList);
     }
-    const std::string shown = standardInput ? name : ShowableInMessages(*options.verify);
     const std::string checked =
         plan.hash
             ? Format(P_("%s: %s account checked, as described, with its password under the rules and its hash",

@@ -8,5 +8,10 @@
 #include "cli/engine/account_list.h"
 #include "cli/options.h"
 
-// The exit status: 0 every line as described, 1 not, or not readable.
-int VerifyListWithPasswords(const CliOptions& options, const ListPlan& plan);
+#include <string>
+
+// Reads the open file `fd`, named `file` in messages (`shown` where it is
+// named as itself); the exit status: 0 every line as described, 1 not, or
+// not readable.
+int VerifyListWithPasswords(const CliOptions& options, const ListPlan& plan, int fd, const std::string& file,
+                            const std::string& shown);
