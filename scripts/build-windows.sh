@@ -23,8 +23,8 @@ fi
 cmake --build "$native" -j "$jobs" --target account-generator-cli icon_files text
 
 qt=$(JOBS=$jobs scripts/build-qt-windows.sh "$cache")
-sodium=$(JOBS=$jobs scripts/build-libsodium-windows.sh "$cache")
-xcrypt=$(JOBS=$jobs scripts/build-libxcrypt-windows.sh "$cache")
+sodium=$(JOBS=$jobs scripts/build-library-windows.sh "$cache" libsodium)
+xcrypt=$(JOBS=$jobs scripts/build-library-windows.sh "$cache" libxcrypt)
 
 # shellcheck disable=SC2086
 cmake -S . -B "$out/build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release \
